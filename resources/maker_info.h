@@ -4,4 +4,4 @@
 #define MAKER_DEVELOPER_NAME "Tarvel Games Team"
 #define MAKER_EMAIL "team@tarvel.example"
 #define MAKER_WEB_HOST "www.tarvel.example"
-#define MAKER_WEB_ADDRESS "https://www.tarvel.example/"
+#define MAKER_WEB_ADDRESS "https://" MAKER_WEB_HOST "/"
