@@ -1,1 +1,13 @@
-// Filled in next.
+#include "game_host.h"
+
+static GameHost* currentHost = nullptr;
+
+void UseGameHost(GameHost* host)
+{
+    currentHost = host;
+}
+
+GameHost& Host()
+{
+    return *currentHost;
+}

@@ -1,1 +1,56 @@
-// Filled in next.
+#include "geometry.h"
+
+#include "board.h"
+
+SlotRect slotRects[26];
+
+void ComputeSlotRects(int clientWidth, int clientHeight)
+{
+    // A fifth of the client size less a tenth of that fifth, each step rounded down.
+    int cellWidth = clientWidth / 5 - (clientWidth / 5) / 10;
+    int cellHeight = clientHeight / 5 - (clientHeight / 5) / 10;
+    int marginX = cellWidth / 4;
+    int marginY = cellHeight / 4;
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            SlotRect& rect = slotRects[TileIdOf(column, row)];
+            rect.x = column * cellWidth + marginX;
+            rect.y = row * cellHeight + marginY;
+            rect.height = cellHeight;
+            rect.width = cellWidth;
+        }
+    }
+}
+
+AreaRect SlotArea(int slot)
+{
+    const SlotRect& rect = slotRects[slot];
+    AreaRect area;
+    area.left = rect.x;
+    area.top = rect.y;
+    area.right = rect.x + rect.width;
+    area.bottom = rect.y + rect.height;
+    return area;
+}
+
+TextureGrid ComputeTextureGrid(int clientWidth, int clientHeight, int textureWidth, int textureHeight)
+{
+    // One copy more than fits in each direction, so the cut-off edge is covered too.
+    TextureGrid grid;
+    grid.lastColumn = clientWidth / textureWidth;
+    grid.lastRow = clientHeight / textureHeight;
+    return grid;
+}
+
+void ComputePieceRects(int pictureWidth, int pictureHeight, PieceRect pieceRects[26])
+{
+    int pieceWidth = pictureWidth / 5;
+    int pieceHeight = pictureHeight / 5;
+    for (int tileId = 1; tileId <= TILE_COUNT; ++tileId) {
+        PieceRect& piece = pieceRects[tileId];
+        piece.x = (tileId - 1) / BOARD_ROWS * pieceWidth;
+        piece.y = (tileId - 1) % BOARD_ROWS * pieceHeight;
+        piece.width = pieceWidth;
+        piece.height = pieceHeight;
+    }
+}
