@@ -1,0 +1,80 @@
+// Program entry: window classes, the main window and the message loop.
+#include <windows.h>
+#include <objbase.h>
+
+#include "app/main_window.h"
+#include "app/program_name.h"
+#include "pictures/picture_file.h"
+#include "platform/win32_game_host.h"
+#include "platform/windows_services.h"
+#include "tiles/tile_window.h"
+
+static Win32GameHost win32GameHost;
+
+// The tile class is the main class with its own procedure, extra bytes and name, and no icon.
+static bool RegisterWindowClasses(HINSTANCE instance)
+{
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof(windowClass));
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "IDI_PUZZLE");
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszMenuName = "IDR_MENU";
+    windowClass.lpszClassName = PROGRAM_NAME;
+    if (!RegisterClassA(&windowClass)) {
+        return false;
+    }
+    windowClass.lpfnWndProc = TileWndProc;
+    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
+    windowClass.hIcon = NULL;
+    windowClass.lpszClassName = TILE_CLASS_NAME;
+    RegisterClassA(&windowClass);
+    return true;
+}
+
+static int RunMessageLoop()
+{
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+static int RunProgram(HINSTANCE instance, int showCommand)
+{
+    if (!RegisterWindowClasses(instance)) {
+        ShowProgramMessage(NULL, "This program requires Windows NT!", MB_ICONERROR);
+        return 0;
+    }
+    HWND mainWindow = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, NULL, NULL, instance,
+                                      NULL);
+    // Without a main window nothing would ever post the quit message.
+    if (mainWindow == NULL) {
+        return 0;
+    }
+    ShowWindow(mainWindow, showCommand);
+    UpdateWindow(mainWindow);
+    return RunMessageLoop();
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    // The open-file dialog, the picture decoder and the shell all want an apartment thread.
+    HRESULT comStarted = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    UseGameHost(&win32GameHost);
+    int exitCode = RunProgram(instance, showCommand);
+    // The decoded picture is a COM object, so it must go before COM does.
+    ReleaseDecodedPicture();
+    if (SUCCEEDED(comStarted)) {
+        CoUninitialize();
+    }
+    return exitCode;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The six commands of the main window's menu.
+#include <windows.h>
+
+// Runs the menu command with this id; false when the id is not one of the six.
+bool RunMenuCommand(HWND window, int commandId);
+
+// Frees every picture the main window still holds and releases the decoded picture.
+void ReleaseHeldPictures();

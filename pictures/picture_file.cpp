@@ -1,0 +1,131 @@
+#include "pictures/picture_file.h"
+
+OPENFILENAMEA openFileParams;
+char fileNameBuffer[MAX_PATH];
+char fileTitleBuffer[MAX_PATH];
+const char pictureFileFilter[] =
+    "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)\0*.bmp;*.gif;*.jpg;*.jpeg\0"
+    "Bitmaps (*.bmp)\0*.bmp\0"
+    "GIF Files (*.gif)\0*.gif\0"
+    "JPG Files (*.jpg)\0*.jpg\0"
+    "JPEG Files (*.jpeg)\0*.jpeg\0"
+    "All Files (*.*)\0*.*\0";
+IPicture* decodedPicture;
+
+static_assert(sizeof(pictureFileFilter) == 190, "six pairs and the closing NUL");
+
+void FillOpenFileParams(HWND owner)
+{
+    ZeroMemory(&openFileParams, sizeof(openFileParams));
+    // The record as the first Explorer-style dialogs knew it, without the later fields.
+    openFileParams.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    openFileParams.hwndOwner = owner;
+    openFileParams.lpstrFilter = pictureFileFilter;
+    openFileParams.nFilterIndex = 0;
+    openFileParams.lpstrFile = fileNameBuffer;
+    openFileParams.nMaxFile = MAX_PATH;
+    openFileParams.lpstrFileTitle = fileTitleBuffer;
+    openFileParams.nMaxFileTitle = MAX_PATH;
+    openFileParams.Flags = 0;
+    openFileParams.lpstrDefExt = "bmp";
+}
+
+// Reads the whole file into a new movable block; the caller owns the block.
+static bool ReadWholeFile(const char* path, HGLOBAL* block, DWORD* size)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD fileSize = GetFileSize(file, NULL);
+    if (fileSize == INVALID_FILE_SIZE) {
+        CloseHandle(file);
+        return false;
+    }
+    HGLOBAL contents = GlobalAlloc(GMEM_MOVEABLE, fileSize);
+    if (contents == NULL) {
+        CloseHandle(file);
+        return false;
+    }
+    void* address = GlobalLock(contents);
+    if (address == NULL) {
+        GlobalFree(contents);
+        CloseHandle(file);
+        return false;
+    }
+    DWORD bytesRead = 0;
+    BOOL readDone = ReadFile(file, address, fileSize, &bytesRead, NULL);
+    GlobalUnlock(contents);
+    CloseHandle(file);
+    // A short read would hand the decoder a block whose tail is undefined.
+    if (!readDone || bytesRead != fileSize) {
+        GlobalFree(contents);
+        return false;
+    }
+    *block = contents;
+    *size = fileSize;
+    return true;
+}
+
+// OLE_HANDLE is 32 bits; a GDI handle widens to pointer size by sign extension.
+static HBITMAP BitmapOf(OLE_HANDLE handle)
+{
+    return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
+}
+
+// Takes the decoded picture's bitmap; a picture of another type has nothing the tiles can draw.
+static bool TakeDecodedBitmap(HBITMAP* picture)
+{
+    short type = PICTYPE_UNINITIALIZED;
+    OLE_HANDLE handle = 0;
+    if (FAILED(decodedPicture->get_Handle(&handle)) || FAILED(decodedPicture->get_Type(&type))
+        || type != PICTYPE_BITMAP) {
+        ReleaseDecodedPicture();
+        return false;
+    }
+    *picture = BitmapOf(handle);
+    return true;
+}
+
+bool LoadPictureFile(const char* path, HBITMAP* picture)
+{
+    HGLOBAL contents = NULL;
+    DWORD size = 0;
+    if (!ReadWholeFile(path, &contents, &size)) {
+        return false;
+    }
+    IStream* stream = NULL;
+    if (FAILED(CreateStreamOnHGlobal(contents, TRUE, &stream))) {
+        GlobalFree(contents);
+        return false;
+    }
+    ReleaseDecodedPicture();
+    HRESULT decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                     reinterpret_cast<void**>(&decodedPicture));
+    stream->Release();
+    if (FAILED(decoded) || decodedPicture == NULL) {
+        ReleaseDecodedPicture();
+        return false;
+    }
+    return TakeDecodedBitmap(picture);
+}
+
+bool PictureBelongsToDecodedPicture(HBITMAP picture)
+{
+    if (decodedPicture == NULL || picture == NULL) {
+        return false;
+    }
+    OLE_HANDLE handle = 0;
+    if (FAILED(decodedPicture->get_Handle(&handle))) {
+        return false;
+    }
+    return BitmapOf(handle) == picture;
+}
+
+void ReleaseDecodedPicture()
+{
+    if (decodedPicture != NULL) {
+        decodedPicture->Release();
+        decodedPicture = NULL;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Picture files: the open-file dialog's settings and the decoder that turns a file into a bitmap.
+#include <windows.h>
+#include <commdlg.h>
+#include <olectl.h>
+
+extern OPENFILENAMEA openFileParams;
+extern char fileNameBuffer[MAX_PATH];   // the chosen file's full path
+extern char fileTitleBuffer[MAX_PATH];  // the chosen file's name; nothing reads it
+extern const char pictureFileFilter[];  // description and pattern pairs, ended by a double NUL
+extern IPicture* decodedPicture;        // the picture of the last file that loaded, or none
+
+// Sets up openFileParams once, for every later open-file dialog owned by this window.
+void FillOpenFileParams(HWND owner);
+
+// Reads the whole file and decodes it; on success *picture is the decoded picture's bitmap,
+// which lives as long as decodedPicture. Returns false when the file gives no bitmap.
+bool LoadPictureFile(const char* path, HBITMAP* picture);
+
+// True when the bitmap is the decoded picture's own, which only its release may free.
+bool PictureBelongsToDecodedPicture(HBITMAP picture);
+
+// Releases decodedPicture, and with it its bitmap.
+void ReleaseDecodedPicture();
