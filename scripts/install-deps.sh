@@ -1,0 +1,41 @@
+#!/bin/bash
+# Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
+# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, and the X tools of the tests.
+# Does nothing when all of it is there.
+set -u
+
+# wine32:i386 comes with Wine, before the tests make any prefix: a prefix made without it runs
+# no 32-bit program.
+PACKAGES=(
+  cmake make g++ libgtest-dev
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+  wine32:i386 wine wine64
+  xvfb xdotool imagemagick x11-utils
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)
+  [ "$status" = installed ] || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package is installed"
+  exit 0
+fi
+
+echo "install-deps: missing: ${missing[*]}"
+if [ "$(id -u)" != 0 ]; then
+  echo "install-deps: run as root to install them (apt-get needs it)" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "install-deps: dpkg --add-architecture i386"
+  dpkg --add-architecture i386 || exit 1
+fi
+echo "install-deps: apt-get update"
+apt-get update -q || exit 1
+echo "install-deps: apt-get install ${missing[*]}"
+apt-get install -y -q --no-install-recommends "${missing[@]}" || exit 1
+echo "install-deps: done"

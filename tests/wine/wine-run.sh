@@ -1,0 +1,160 @@
+#!/bin/bash
+# Runs one Windows program under Wine, isolated: a private copy of a template prefix, a private
+# Xvfb display, a time bound, and a clean-up that leaves no Wine process or display behind.
+#
+#   wine-run.sh [--timeout SECONDS] [--screen WxHxD] [--template DIR] [--artifacts DIR]
+#               [--name NAME] <program.exe> [args...]
+#   wine-run.sh --template DIR --prepare
+#
+# The exit code is the program's; 124 when the time bound ran out; 125 when the harness failed.
+# The program finds in its environment (both as Linux paths and, with the suffix _WIN, as
+# Windows paths on drive Z:):
+#   TARVEL_ARTIFACTS    folder for its screenshots and logs
+#   TARVEL_OPENED_URLS  file in which every address handed to xdg-open is appended, one a line
+# The artifacts folder also receives wine-stdout.txt, wine-stderr.txt and xvfb.txt.
+# --prepare makes the template (when missing or made by another Wine) and checks that 32- and
+# 64-bit programs run from a copy of it.
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$HERE/wine-lib.sh"
+
+timeout_s=120
+screen=1024x768x24
+template=${TARVEL_WINE_TEMPLATE:-${TMPDIR:-/tmp}/tarvel-wine-template-$(id -u)}
+artifacts=
+name=
+prepare=0
+
+Usage() {
+  sed -n '4,6p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  exit 125
+}
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --timeout) timeout_s=$2; shift 2 ;;
+    --screen) screen=$2; shift 2 ;;
+    --template) template=$2; shift 2 ;;
+    --artifacts) artifacts=$2; shift 2 ;;
+    --name) name=$2; shift 2 ;;
+    --prepare) prepare=1; shift ;;
+    --) shift; break ;;
+    -*) Usage ;;
+    *) break ;;
+  esac
+done
+case $timeout_s in ''|*[!0-9]*) TarvelNote "--timeout takes whole seconds"; exit 125 ;; esac
+case $screen in [0-9]*x[0-9]*x[0-9]*) ;; *) TarvelNote "--screen takes WxHxD"; exit 125 ;; esac
+template=$(realpath -m "$template")
+
+if [ "$prepare" = 1 ]; then
+  TarvelEnsureTemplate "$template" || exit 1
+  # A prefix made without wine32 runs only 64-bit programs: check both kinds from a copy.
+  failed=0
+  for cmd in 'C:\windows\syswow64\cmd.exe' 'C:\windows\system32\cmd.exe'; do
+    out=$(bash "${BASH_SOURCE[0]}" --template "$template" --timeout 60 --name prepare \
+          --artifacts "$(dirname "$template")/prepare-check" "$cmd" /c 'echo ready& exit 3')
+    status=$?
+    if [ "$status" = 3 ] && [[ $out == *ready* ]]; then
+      echo "ok: $cmd runs from a copy of the template (exit code 3 as asked)"
+    else
+      echo "FAILED: $cmd from a copy of the template gave exit code $status, output '$out'"
+      failed=1
+    fi
+  done
+  exit $failed
+fi
+
+[ $# -ge 1 ] || Usage
+program=$1
+shift
+[ -f "$program" ] || case $program in [A-Za-z]:\\*) ;; *) TarvelNote "no program $program"; exit 125 ;; esac
+[ -n "$name" ] || name=$(basename "$program" .exe)
+name=${name//[^A-Za-z0-9._-]/_}
+
+# Artifacts: a folder given by --artifacts or the default one is the harness's own and is emptied
+# first; a folder given through TARVEL_ARTIFACTS is the caller's and is used as it is.
+own_artifacts=1
+if [ -z "$artifacts" ] && [ -n "$TARVEL_ARTIFACTS" ]; then
+  artifacts=$TARVEL_ARTIFACTS
+  own_artifacts=0
+fi
+[ -n "$artifacts" ] || artifacts=$PWD/wine-artifacts/$name
+artifacts=$(realpath -m "$artifacts")
+if [ "$own_artifacts" = 1 ] && [ -f "$artifacts/.tarvel-artifacts" ]; then
+  rm -rf "$artifacts"
+fi
+mkdir -p "$artifacts" || exit 125
+[ "$own_artifacts" = 1 ] && : >"$artifacts/.tarvel-artifacts"
+
+TarvelEnsureTemplate "$template" || exit 125
+
+runs=$(dirname "$template")/runs
+mkdir -p "$runs" || exit 125
+run=$(mktemp -d "$runs/$name.XXXXXX") || exit 125
+prefix=$run/prefix
+
+Cleanup() {
+  TarvelStopWine "$prefix"
+  TarvelStopXvfb
+  TarvelRemoveServerDir "$prefix"
+  if [ -n "$TARVEL_KEEP_PREFIX" ]; then
+    TarvelNote "prefix kept in $prefix"
+  else
+    rm -rf "$run"
+  fi
+}
+trap Cleanup EXIT
+trap 'exit 125' INT TERM HUP
+
+TarvelCopyPrefix "$template" "$prefix" || exit 125
+
+# The stub stands in for the desktop's browser launcher; it has to be on PATH before the
+# prefix's wineserver starts, since Wine's processes take their PATH from there.
+mkdir -p "$run/bin"
+urls=$artifacts/opened-urls.txt
+: >"$urls"
+cat >"$run/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>'$urls'
+EOF
+chmod +x "$run/bin/xdg-open"
+
+TarvelStartXvfb "$screen" "$artifacts/xvfb.txt" || exit 125
+
+export PATH="$run/bin:$PATH"
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=$TARVEL_XVFB_DISPLAY
+export TARVEL_ARTIFACTS=$artifacts
+export TARVEL_ARTIFACTS_WIN
+TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
+export TARVEL_OPENED_URLS=$urls
+export TARVEL_OPENED_URLS_WIN
+TARVEL_OPENED_URLS_WIN=$(TarvelWindowsPath "$urls")
+
+# timeout puts the program and the processes it starts in one group, killed together on expiry.
+timeout -k 5 "$timeout_s" wine "$program" "$@" </dev/null \
+  >"$artifacts/wine-stdout.txt" 2>"$artifacts/wine-stderr.txt"
+status=$?
+cat "$artifacts/wine-stdout.txt"
+
+if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+  TarvelNote "$(basename "$program") did not end within $timeout_s s: killed"
+  status=124
+fi
+if [ "$status" != 0 ] && [ -s "$artifacts/wine-stderr.txt" ]; then
+  TarvelNote "exit code $status; last lines of $artifacts/wine-stderr.txt:"
+  tail -n 20 "$artifacts/wine-stderr.txt" >&2
+fi
+
+Cleanup
+trap - EXIT
+changed=$(TarvelChangedSharedFiles "$template")
+if [ -n "$changed" ]; then
+  TarvelNote "a run wrote into the template's shared files; remake $template:"
+  printf '%s\n' "$changed" >&2
+  status=125
+fi
+exit "$status"
