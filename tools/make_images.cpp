@@ -13,7 +13,7 @@ typedef std::vector<std::uint8_t> Bytes;
 const char* const ICON_FILE_NAME = "puzzle.ico";
 const char* const TEXTURE_FILE_NAME = "jigsaw.bmp";
 
-// Shapes are sampled on a grid this many times finer than the pixels, then averaged.
+// Shapes are sampled on a grid this many times finer than the pixels; the texture averages the samples.
 const int SUBSAMPLES = 4;
 const int NO_PIECE = -1;
 
@@ -393,7 +393,7 @@ Bytes MakeTextureFile()
     return out;
 }
 
-bool WriteFile(const std::string& path, const Bytes& data)
+bool WriteWholeFile(const std::string& path, const Bytes& data)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -414,11 +414,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    if (!WriteFile(folder + ICON_FILE_NAME, MakeIconFile())) {
+    if (!WriteWholeFile(folder + ICON_FILE_NAME, MakeIconFile())) {
         std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), ICON_FILE_NAME);
         return 1;
     }
-    if (!WriteFile(folder + TEXTURE_FILE_NAME, MakeTextureFile())) {
+    if (!WriteWholeFile(folder + TEXTURE_FILE_NAME, MakeTextureFile())) {
         std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), TEXTURE_FILE_NAME);
         return 1;
     }

@@ -1,0 +1,359 @@
+// The resource script as each mingw-w64 windres compiles it, read back from the .res file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "resource_reader.h"
+#include "resources/maker_info.h"
+
+namespace {
+
+const std::string RESOURCE_DIR = TARVEL_RESOURCE_DIR;
+
+const char* const RT_BITMAP_TYPE = "#2";
+const char* const RT_ICON_TYPE = "#3";
+const char* const RT_MENU_TYPE = "#4";
+const char* const RT_DIALOG_TYPE = "#5";
+const char* const RT_GROUP_ICON_TYPE = "#14";
+const char* const RT_MANIFEST_TYPE = "#24";
+const std::uint16_t ENGLISH_US = 1033;
+
+struct CompilerCase {
+    const char* windres;
+    const char* resFile;  // empty when that windres is not installed
+};
+
+const CompilerCase COMPILERS[] = {
+    {"x86_64-w64-mingw32-windres", TARVEL_RES_X86_64},
+    {"i686-w64-mingw32-windres", TARVEL_RES_I686},
+};
+
+// Names the compiler in test listings instead of dumping the case's bytes.
+void PrintTo(const CompilerCase& compiler, std::ostream* out)
+{
+    *out << compiler.windres;
+}
+
+struct ResourceCase {
+    const char* type;
+    const char* name;
+};
+
+// The four named resources and the two numbered images of the icon group.
+const ResourceCase EXPECTED_RESOURCES[] = {
+    {RT_MENU_TYPE, "IDR_MENU"},
+    {RT_DIALOG_TYPE, "IDD_ABOUT"},
+    {RT_GROUP_ICON_TYPE, "IDI_PUZZLE"},
+    {RT_BITMAP_TYPE, "IDB_JIGSAW"},
+    {RT_ICON_TYPE, "#1"},
+    {RT_ICON_TYPE, "#2"},
+};
+
+const std::uint16_t MF_POPUP_FLAG = 0x10;
+const std::uint16_t MF_END_FLAG = 0x80;
+const int NO_ID = -1;
+
+struct MenuItemCase {
+    int depth;
+    std::uint16_t flags;
+    int id;  // NO_ID for a pop-up
+    const char* text;
+};
+
+const MenuItemCase EXPECTED_MENU[] = {
+    {0, MF_POPUP_FLAG, NO_ID, "Game"},
+    {1, 0, 40002, "Open Image"},
+    {1, 0, 40005, "Capture Screen"},
+    {1, 0, 40003, "Shuffle Pieces"},
+    {1, 0, 0, ""},  // separator
+    {1, MF_END_FLAG, 40004, "Exit"},
+    {0, MF_POPUP_FLAG | MF_END_FLAG, NO_ID, "Help"},
+    {1, 0, 40001, "About Tarvel Shuffle"},
+    {1, MF_END_FLAG, 40006, "Visit Tarvel Website"},
+};
+
+struct ControlCase {
+    const char* windowClass;  // as the ordinal's class name; a named class compares without case
+    std::int32_t id;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    std::int16_t x, y, width, height;
+    std::string text;
+};
+
+std::string AboutText()
+{
+    const std::string lines[] = {
+        "Tarvel Shuffle",
+        "Version 1.0",
+        "",
+        std::string("Developed by\t") + MAKER_DEVELOPER_NAME,
+        std::string("\t\t") + MAKER_EMAIL,
+        std::string("\t\t") + MAKER_WEB_HOST,
+    };
+    std::string text = lines[0];
+    for (std::size_t i = 1; i < sizeof lines / sizeof lines[0]; ++i) {
+        text += "\n" + lines[i];
+    }
+    return text;
+}
+
+const ControlCase EXPECTED_CONTROLS[] = {
+    {"BUTTON", 1, 0x50010001, 0, 161, 66, 50, 14, "OK"},
+    {"STATIC", -1, 0x50020000, 0x20, 40, 7, 171, 53, AboutText()},
+    {"STATIC", -1, 0x50000203, 0, 8, 8, 20, 20, "IDI_PUZZLE"},
+    {"BUTTON", 1001, 0x50010000, 0, 60, 66, 86, 14, "Visit Tarvel Website"},
+};
+
+struct IconGroupCase {
+    std::uint8_t size;
+    std::uint32_t bytes;
+    std::uint16_t imageId;
+};
+
+const IconGroupCase EXPECTED_ICON_GROUP[] = {
+    {32, 744, 1},
+    {16, 296, 2},
+};
+
+// Dialog templates give the common classes as ordinals; windres writes a named class in capitals.
+std::string ClassName(const std::string& nameOrOrdinal)
+{
+    if (nameOrOrdinal == "#128") {
+        return "BUTTON";
+    }
+    if (nameOrOrdinal == "#130") {
+        return "STATIC";
+    }
+    std::string upper = nameOrOrdinal;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+std::string Visible(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        shown += c == '\n' ? std::string("\\n") : (c == '\t' ? std::string("\\t") : (c == '\r' ? std::string("\\r") : std::string(1, c)));
+    }
+    return shown;
+}
+
+struct ReadMenuItem {
+    int depth;
+    std::uint16_t flags;
+    int id;
+    std::string text;
+};
+
+void ReadMenuItems(ByteCursor& cursor, int depth, std::vector<ReadMenuItem>& items)
+{
+    for (;;) {
+        ReadMenuItem item;
+        item.depth = depth;
+        item.flags = ReadU16(cursor);
+        item.id = (item.flags & MF_POPUP_FLAG) != 0 ? NO_ID : ReadU16(cursor);
+        item.text = ReadText(cursor);
+        if (!cursor.ok) {
+            return;
+        }
+        items.push_back(item);
+        if ((item.flags & MF_POPUP_FLAG) != 0) {
+            ReadMenuItems(cursor, depth + 1, items);
+        }
+        if ((item.flags & MF_END_FLAG) != 0 || items.size() > 64) {
+            return;
+        }
+    }
+}
+
+class CompiledResources : public testing::TestWithParam<CompilerCase> {
+protected:
+    void SetUp() override
+    {
+        const CompilerCase& compiler = GetParam();
+        if (std::string(compiler.resFile).empty()) {
+            GTEST_SKIP() << compiler.windres << " is not installed, so the resource script was not compiled";
+        }
+        Bytes file;
+        ASSERT_TRUE(ReadWholeFile(compiler.resFile, file)) << "cannot read " << compiler.resFile;
+        ASSERT_TRUE(ParseResFile(file, resources)) << compiler.resFile << " is not a well-formed .res file";
+    }
+
+    // The data of the one resource of this type and name; fails the test when there is not exactly one.
+    const Bytes* Find(const char* type, const char* name)
+    {
+        const CompiledResource* found = nullptr;
+        int count = 0;
+        for (const CompiledResource& resource : resources) {
+            if (resource.type == type && resource.name == name) {
+                found = &resource;
+                ++count;
+            }
+        }
+        EXPECT_EQ(count, 1) << "resources of type " << type << " named " << name;
+        return count == 1 ? &found->data : nullptr;
+    }
+
+    std::vector<CompiledResource> resources;
+};
+
+TEST_P(CompiledResources, HoldExactlyTheNamedResourcesInUsEnglish)
+{
+    for (const ResourceCase& expected : EXPECTED_RESOURCES) {
+        SCOPED_TRACE(std::string("type ") + expected.type + ", name " + expected.name);
+        int count = 0;
+        for (const CompiledResource& resource : resources) {
+            if (resource.type == expected.type && resource.name == expected.name) {
+                ++count;
+                EXPECT_EQ(resource.language, ENGLISH_US);
+            }
+        }
+        EXPECT_EQ(count, 1);
+    }
+    // Anything else (a version resource, a string or accelerator table, a stray name) is a fault;
+    // an application manifest is welcome.
+    for (const CompiledResource& resource : resources) {
+        const bool expected = std::any_of(std::begin(EXPECTED_RESOURCES), std::end(EXPECTED_RESOURCES),
+                                          [&resource](const ResourceCase& known) {
+                                              return resource.type == known.type && resource.name == known.name;
+                                          });
+        EXPECT_TRUE(expected || resource.type == RT_MANIFEST_TYPE)
+            << "unexpected resource of type " << resource.type << " named " << resource.name;
+    }
+}
+
+TEST_P(CompiledResources, MenuIsAPlainTemplateWithTheItemsInOrder)
+{
+    const Bytes* menu = Find(RT_MENU_TYPE, "IDR_MENU");
+    ASSERT_NE(menu, nullptr);
+    ByteCursor cursor = CursorAt(*menu, 0);
+    EXPECT_EQ(ReadU16(cursor), 0) << "template version";
+    EXPECT_EQ(ReadU16(cursor), 0) << "header size";
+    std::vector<ReadMenuItem> items;
+    ReadMenuItems(cursor, 0, items);
+    ASSERT_TRUE(cursor.ok) << "menu template ends early";
+    EXPECT_EQ(cursor.at, menu->size()) << "bytes after the last item";
+
+    const std::size_t expectedCount = sizeof EXPECTED_MENU / sizeof EXPECTED_MENU[0];
+    ASSERT_EQ(items.size(), expectedCount);
+    for (std::size_t i = 0; i < expectedCount; ++i) {
+        const MenuItemCase& expected = EXPECTED_MENU[i];
+        SCOPED_TRACE("menu item " + std::to_string(i) + " \"" + expected.text + "\"");
+        EXPECT_EQ(items[i].depth, expected.depth);
+        EXPECT_EQ(items[i].flags, expected.flags);
+        EXPECT_EQ(items[i].id, expected.id);
+        EXPECT_EQ(items[i].text, expected.text);
+    }
+}
+
+TEST_P(CompiledResources, AboutDialogIsAnExtendedTemplateWithFourControls)
+{
+    const Bytes* dialog = Find(RT_DIALOG_TYPE, "IDD_ABOUT");
+    ASSERT_NE(dialog, nullptr);
+    ByteCursor cursor = CursorAt(*dialog, 0);
+    EXPECT_EQ(ReadU16(cursor), 1) << "template version";
+    EXPECT_EQ(ReadU16(cursor), 0xFFFF) << "extended template signature";
+    EXPECT_EQ(ReadU32(cursor), 0u) << "help id";
+    EXPECT_EQ(ReadU32(cursor), 0u) << "extended style";
+    EXPECT_EQ(ReadU32(cursor), 0x80C808C0u) << "style";
+    const std::uint16_t controlCount = ReadU16(cursor);
+    EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), 25) << "x";
+    EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), 25) << "y";
+    EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), 217) << "width";
+    EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), 86) << "height";
+    EXPECT_EQ(ReadNameOrOrdinal(cursor), "") << "menu";
+    EXPECT_EQ(ReadNameOrOrdinal(cursor), "") << "window class";
+    EXPECT_EQ(ReadText(cursor), "About Tarvel Shuffle") << "caption";
+    EXPECT_EQ(ReadU16(cursor), 8) << "font points";
+    EXPECT_EQ(ReadU16(cursor), 0) << "font weight";
+    EXPECT_EQ(ReadU8(cursor), 0) << "italic";
+    EXPECT_EQ(ReadU8(cursor), 1) << "character set";
+    EXPECT_EQ(ReadText(cursor), "MS Sans Serif") << "typeface";
+    ASSERT_TRUE(cursor.ok) << "dialog header ends early";
+
+    const std::size_t expectedCount = sizeof EXPECTED_CONTROLS / sizeof EXPECTED_CONTROLS[0];
+    ASSERT_EQ(controlCount, expectedCount);
+    for (std::size_t i = 0; i < expectedCount; ++i) {
+        const ControlCase& expected = EXPECTED_CONTROLS[i];
+        SCOPED_TRACE("control " + std::to_string(i + 1) + " \"" + Visible(expected.text) + "\"");
+        AlignToFour(cursor, 0);
+        EXPECT_EQ(ReadU32(cursor), 0u) << "help id";
+        EXPECT_EQ(ReadU32(cursor), expected.exStyle) << "extended style";
+        EXPECT_EQ(ReadU32(cursor), expected.style) << "style";
+        EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), expected.x) << "x";
+        EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), expected.y) << "y";
+        EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), expected.width) << "width";
+        EXPECT_EQ(static_cast<std::int16_t>(ReadU16(cursor)), expected.height) << "height";
+        EXPECT_EQ(static_cast<std::int32_t>(ReadU32(cursor)), expected.id) << "id";
+        EXPECT_EQ(ClassName(ReadNameOrOrdinal(cursor)), expected.windowClass) << "class";
+        EXPECT_EQ(Visible(ReadNameOrOrdinal(cursor)), Visible(expected.text)) << "text";
+        EXPECT_EQ(ReadU16(cursor), 0) << "creation data bytes";
+    }
+    ASSERT_TRUE(cursor.ok) << "dialog template ends early";
+    EXPECT_LE(dialog->size() - cursor.at, 3u) << "bytes after the last control";
+}
+
+TEST_P(CompiledResources, IconGroupNumbersTheCommittedImages)
+{
+    const Bytes* group = Find(RT_GROUP_ICON_TYPE, "IDI_PUZZLE");
+    ASSERT_NE(group, nullptr);
+    Bytes ico;
+    ASSERT_TRUE(ReadWholeFile(RESOURCE_DIR + "/puzzle.ico", ico));
+
+    ByteCursor cursor = CursorAt(*group, 0);
+    EXPECT_EQ(ReadU16(cursor), 0);
+    EXPECT_EQ(ReadU16(cursor), 1) << "type 1 is an icon";
+    const std::size_t expectedCount = sizeof EXPECTED_ICON_GROUP / sizeof EXPECTED_ICON_GROUP[0];
+    ASSERT_EQ(ReadU16(cursor), expectedCount);
+    for (std::size_t i = 0; i < expectedCount; ++i) {
+        const IconGroupCase& expected = EXPECTED_ICON_GROUP[i];
+        SCOPED_TRACE("icon image " + std::to_string(expected.imageId));
+        EXPECT_EQ(ReadU8(cursor), expected.size) << "width";
+        EXPECT_EQ(ReadU8(cursor), expected.size) << "height";
+        EXPECT_EQ(ReadU8(cursor), 16) << "colour count";
+        EXPECT_EQ(ReadU8(cursor), 0);
+        EXPECT_EQ(ReadU16(cursor), 1) << "planes";
+        EXPECT_EQ(ReadU16(cursor), 4) << "bits per pixel";
+        EXPECT_EQ(ReadU32(cursor), expected.bytes) << "image bytes";
+        EXPECT_EQ(ReadU16(cursor), expected.imageId) << "image id";
+
+        const Bytes* image = Find(RT_ICON_TYPE, ("#" + std::to_string(expected.imageId)).c_str());
+        ASSERT_NE(image, nullptr);
+        const std::size_t fileOffset = U32At(ico, 6 + 16 * i + 12);
+        ASSERT_LE(fileOffset + expected.bytes, ico.size());
+        const Bytes fromFile(ico.begin() + static_cast<std::ptrdiff_t>(fileOffset),
+                             ico.begin() + static_cast<std::ptrdiff_t>(fileOffset + expected.bytes));
+        EXPECT_TRUE(*image == fromFile) << "image " << expected.imageId << " differs from the icon file's image " << i + 1;
+    }
+    ASSERT_TRUE(cursor.ok) << "icon group ends early";
+    EXPECT_EQ(cursor.at, group->size());
+}
+
+TEST_P(CompiledResources, BitmapIsTheTextureWithoutItsFileHeader)
+{
+    const Bytes* bitmap = Find(RT_BITMAP_TYPE, "IDB_JIGSAW");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->size(), 39240u) << "40-byte header and 39,200 bytes of pixels";
+    Bytes bmp;
+    ASSERT_TRUE(ReadWholeFile(RESOURCE_DIR + "/jigsaw.bmp", bmp));
+    ASSERT_GT(bmp.size(), 14u);
+    const Bytes dib(bmp.begin() + 14, bmp.end());
+    EXPECT_TRUE(*bitmap == dib) << "the bitmap resource differs from resources/jigsaw.bmp";
+}
+
+std::string CompilerName(const testing::TestParamInfo<CompilerCase>& info)
+{
+    std::string name = info.param.windres;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWindres, CompiledResources, testing::ValuesIn(COMPILERS), CompilerName);
+
+}  // namespace

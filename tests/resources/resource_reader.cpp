@@ -1,0 +1,128 @@
+#include "resource_reader.h"
+
+#include <cstdio>
+
+ByteCursor CursorAt(const Bytes& data, std::size_t at)
+{
+    ByteCursor cursor = {&data, at, at <= data.size()};
+    return cursor;
+}
+
+std::uint8_t ReadU8(ByteCursor& cursor)
+{
+    if (!cursor.ok || cursor.at >= cursor.data->size()) {
+        cursor.ok = false;
+        return 0;
+    }
+    return (*cursor.data)[cursor.at++];
+}
+
+std::uint16_t ReadU16(ByteCursor& cursor)
+{
+    const unsigned low = ReadU8(cursor);
+    const unsigned high = ReadU8(cursor);
+    return static_cast<std::uint16_t>(low | high << 8);
+}
+
+std::uint32_t ReadU32(ByteCursor& cursor)
+{
+    const std::uint32_t low = ReadU16(cursor);
+    const std::uint32_t high = ReadU16(cursor);
+    return low | high << 16;
+}
+
+std::string ReadText(ByteCursor& cursor)
+{
+    std::string text;
+    for (;;) {
+        const std::uint16_t unit = ReadU16(cursor);
+        if (unit == 0 || !cursor.ok) {
+            return text;
+        }
+        text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+}
+
+std::string ReadNameOrOrdinal(ByteCursor& cursor)
+{
+    const std::size_t start = cursor.at;
+    const std::uint16_t first = ReadU16(cursor);
+    if (first == 0xFFFF) {
+        return "#" + std::to_string(ReadU16(cursor));
+    }
+    cursor.at = start;
+    return ReadText(cursor);
+}
+
+void AlignToFour(ByteCursor& cursor, std::size_t blockStart)
+{
+    while ((cursor.at - blockStart) % 4 != 0) {
+        ++cursor.at;
+    }
+    if (cursor.at > cursor.data->size()) {
+        cursor.ok = false;
+    }
+}
+
+std::uint16_t U16At(const Bytes& data, std::size_t at)
+{
+    ByteCursor cursor = CursorAt(data, at);
+    return ReadU16(cursor);
+}
+
+std::uint32_t U32At(const Bytes& data, std::size_t at)
+{
+    ByteCursor cursor = CursorAt(data, at);
+    return ReadU32(cursor);
+}
+
+bool ReadWholeFile(const std::string& path, Bytes& contents)
+{
+    contents.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::uint8_t buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        contents.insert(contents.end(), buffer, buffer + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// Each record: data size, header size, type, name, padding to four, data version, memory flags,
+// language, version, characteristics; then the data, padded to four.
+bool ParseResFile(const Bytes& file, std::vector<CompiledResource>& resources)
+{
+    resources.clear();
+    std::size_t start = 0;
+    while (start < file.size()) {
+        ByteCursor cursor = CursorAt(file, start);
+        const std::uint32_t dataSize = ReadU32(cursor);
+        const std::uint32_t headerSize = ReadU32(cursor);
+        CompiledResource resource;
+        resource.type = ReadNameOrOrdinal(cursor);
+        resource.name = ReadNameOrOrdinal(cursor);
+        AlignToFour(cursor, start);
+        ReadU32(cursor);
+        ReadU16(cursor);
+        resource.language = ReadU16(cursor);
+        ReadU32(cursor);
+        ReadU32(cursor);
+        const std::size_t dataStart = start + headerSize;
+        if (!cursor.ok || cursor.at > dataStart || dataStart + dataSize > file.size()) {
+            return false;
+        }
+        resource.data.assign(file.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                             file.begin() + static_cast<std::ptrdiff_t>(dataStart + dataSize));
+        // The file opens with an empty record of type 0 that marks it as 32-bit.
+        if (!(resource.type == "#0" && resource.name == "#0" && dataSize == 0)) {
+            resources.push_back(resource);
+        }
+        start = (dataStart + dataSize + 3) / 4 * 4;
+    }
+    return true;
+}
