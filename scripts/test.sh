@@ -1,0 +1,42 @@
+#!/bin/bash
+# Builds everything and runs every test: installs what is missing, configures and builds the
+# native, win32 and win64 presets in build/, runs the native tests (game logic, resources), then
+# the Wine tests of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
+# TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
+set -u
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+
+Stage() { printf '\n==== %s\n' "$*"; }
+
+Stage "dependencies"
+bash scripts/install-deps.sh || exit 1
+
+cores=$(nproc)
+wine_jobs=${TARVEL_TEST_JOBS:-$cores}
+[ "$wine_jobs" -lt 2 ] && wine_jobs=2
+[ "$wine_jobs" -gt 8 ] && wine_jobs=8
+
+failed=()
+for preset in native win32 win64; do
+  Stage "configure and build: $preset"
+  if ! cmake --preset "$preset" || ! cmake --build --preset "$preset" -j "$cores"; then
+    failed+=("build of $preset")
+  fi
+done
+
+Stage "native tests"
+ctest --preset native -j "$cores" || failed+=("native tests")
+
+# Each Wine test has its own prefix copy and display, so they run side by side; the template
+# prefix of each tree is made first by the fixture test wine.prefix.
+for tree in win32 win64; do
+  Stage "Wine tests: $tree"
+  ctest --test-dir "build/$tree" -j "$wine_jobs" --output-on-failure || failed+=("$tree tests")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  # Only on failure does anything follow CTest's closing summary.
+  printf 'test.sh: failed: %s\n' "${failed[*]}" >&2
+  exit 1
+fi
+exit 0
