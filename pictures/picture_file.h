@@ -7,7 +7,7 @@
 extern OPENFILENAMEA openFileParams;
 extern char fileNameBuffer[MAX_PATH];   // the chosen file's full path
 extern char fileTitleBuffer[MAX_PATH];  // the chosen file's name; nothing reads it
-extern const char pictureFileFilter[];  // description and pattern pairs, ended by a double NUL
+extern const char pictureFileFilter[];  // text and pattern pairs, ended by a double NUL
 extern IPicture* decodedPicture;        // the picture of the last file that loaded, or none
 
 // Sets up openFileParams once, for every later open-file dialog owned by this window.
