@@ -50,7 +50,7 @@ wine "$game" >"$root/build/win64/play-wine.log" 2>&1 &
 game_pid=$!
 
 shown=0
-for i in $(seq 300); do
+for _ in $(seq 300); do
   if xdotool search --name '^Tarvel Shuffle$' >/dev/null 2>&1; then shown=1; break; fi
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1

@@ -33,8 +33,8 @@ TarvelStartXvfb 1024x768x24 "$run/xvfb.log" || exit 1
 export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY=$TARVEL_XVFB_DISPLAY
 
 WaitForWindow() {
-  local i
-  for i in $(seq 300); do
+  local _
+  for _ in $(seq 300); do
     xdotool search --name "$1" 2>/dev/null | head -n 1 | grep . && return 0
     sleep 0.1
   done

@@ -4,7 +4,11 @@
 # this build tree's template prefix (made by the fixture test wine.prefix), its own Xvfb display,
 # and its own artifacts folder <build>/wine-artifacts/<name>. The program may be a target name.
 # TIMEOUT (default 60) bounds the program; CTest's own bound leaves time for the clean-up.
+# The harness is a bash script around Wine and Xvfb: on a Windows host no such test is added.
 function(tarvel_add_wine_test)
+  if(NOT CMAKE_HOST_UNIX)
+    return()
+  endif()
   cmake_parse_arguments(PARSE_ARGV 0 WT "" "NAME;TIMEOUT;SCREEN" "COMMAND;LABELS")
   if(NOT WT_NAME OR NOT WT_COMMAND)
     message(FATAL_ERROR "tarvel_add_wine_test needs NAME and COMMAND")

@@ -10,7 +10,7 @@ TarvelWineStamp() {
   [ -x /usr/lib/wine/wine ] && wine32=yes
   printf '%s wine32=%s wine.inf=%s fonts=%s\n' "$(wine --version 2>/dev/null)" "$wine32" \
     "$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null || echo none)" \
-    "$(ls /usr/share/wine/fonts 2>/dev/null | cksum | cut -d' ' -f1)"
+    "$(find /usr/share/wine/fonts -type f 2>/dev/null | sort | cksum | cut -d' ' -f1)"
 }
 
 # The folders of a prefix that hold Wine's DLL copies (about 1.2 GB). Copies of a template share
@@ -97,7 +97,7 @@ TarvelCopyPrefix() {
     local entry name
     for entry in "$tpl"/* "$tpl"/drive_c/* "$tpl"/drive_c/windows/*; do
       name=${entry#"$tpl"/}
-      case " drive_c drive_c/windows wineserver .tarvel-template " in *" $name "*) continue ;; esac
+      case $name in drive_c | drive_c/windows | wineserver | .tarvel-template) continue ;; esac
       case " $TARVEL_SHARED_DIRS " in
         *" $name "*) cp -al "$entry" "$dest/$name" || exit 1 ;;
         *) cp -a "$entry" "$dest/$name" || exit 1 ;;
@@ -118,17 +118,17 @@ TarvelChangedSharedFiles() {
 # Starts Xvfb on a free display number chosen at random in 100-999, screen WxHxD, log LOG.
 # Sets TARVEL_XVFB_PID and TARVEL_XVFB_DISPLAY (":N").
 TarvelStartXvfb() {
-  local screen=$1 log=$2 try n ready waited
-  TARVEL_XVFB_PID= TARVEL_XVFB_DISPLAY=
+  local screen=$1 log=$2 n ready _
+  TARVEL_XVFB_PID='' TARVEL_XVFB_DISPLAY=''
   ready=$(mktemp) || return 1
-  for try in 1 2 3 4 5 6 7 8 9 10; do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     n=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     : >"$ready"
     Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset -displayfd 3 3>"$ready" >>"$log" 2>&1 &
     TARVEL_XVFB_PID=$!
     # Xvfb writes its display number to the fd once it accepts clients.
-    for waited in $(seq 100); do
+    for _ in $(seq 100); do
       if [ -s "$ready" ]; then
         rm -f "$ready"
         TARVEL_XVFB_DISPLAY=":$n"
@@ -140,7 +140,7 @@ TarvelStartXvfb() {
     # Lost a race for the number, or too slow: try another one.
     kill "$TARVEL_XVFB_PID" 2>/dev/null
     wait "$TARVEL_XVFB_PID" 2>/dev/null
-    TARVEL_XVFB_PID=
+    TARVEL_XVFB_PID=''
   done
   rm -f "$ready"
   TarvelNote "could not start Xvfb; see $log"
@@ -150,14 +150,14 @@ TarvelStartXvfb() {
 TarvelStopXvfb() {
   [ -n "$TARVEL_XVFB_PID" ] || return 0
   kill "$TARVEL_XVFB_PID" 2>/dev/null
-  local i
-  for i in $(seq 50); do
+  local _
+  for _ in $(seq 50); do
     kill -0 "$TARVEL_XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
   kill -9 "$TARVEL_XVFB_PID" 2>/dev/null
   wait "$TARVEL_XVFB_PID" 2>/dev/null
-  TARVEL_XVFB_PID=
+  TARVEL_XVFB_PID=''
   return 0
 }
 
