@@ -115,6 +115,11 @@ TarvelChangedSharedFiles() {
   done
 }
 
+# Marks template TPL as stale, so that the next run makes it anew.
+TarvelInvalidateTemplate() {
+  ( flock -x 9; rm -f "$1/.tarvel-template" ) 9>"$1.lock"
+}
+
 # Starts Xvfb on a free display number chosen at random in 100-999, screen WxHxD, log LOG.
 # Sets TARVEL_XVFB_PID and TARVEL_XVFB_DISPLAY (":N").
 TarvelStartXvfb() {
@@ -148,7 +153,7 @@ TarvelStartXvfb() {
 }
 
 TarvelStopXvfb() {
-  [ -n "$TARVEL_XVFB_PID" ] || return 0
+  [ -n "${TARVEL_XVFB_PID:-}" ] || return 0
   kill "$TARVEL_XVFB_PID" 2>/dev/null
   local _
   for _ in $(seq 50); do

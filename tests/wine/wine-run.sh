@@ -69,7 +69,11 @@ fi
 program=$1
 shift
 [ -f "$program" ] || case $program in [A-Za-z]:\\*) ;; *) TarvelNote "no program $program"; exit 125 ;; esac
-[ -n "$name" ] || name=$(basename "$program" .exe)
+# Runs of one program with other arguments are other tests: their default folders differ.
+if [ -z "$name" ]; then
+  name=$(basename "${program//\\//}" .exe)
+  [ $# -gt 0 ] && name=$name-$(printf '%s\n' "$@" | cksum | cut -d' ' -f1)
+fi
 name=${name//[^A-Za-z0-9._-]/_}
 
 # Artifacts: a folder given by --artifacts or the default one is the harness's own and is emptied
@@ -153,8 +157,9 @@ Cleanup
 trap - EXIT
 changed=$(TarvelChangedSharedFiles "$template")
 if [ -n "$changed" ]; then
-  TarvelNote "a run wrote into the template's shared files; remake $template:"
+  TarvelNote "the run wrote into files shared with the template $template; the next run makes it anew:"
   printf '%s\n' "$changed" >&2
+  TarvelInvalidateTemplate "$template"
   status=125
 fi
 exit "$status"
