@@ -148,9 +148,10 @@ if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   TarvelNote "$(basename "$program") did not end within $timeout_s s: killed"
   status=124
 fi
-if [ "$status" != 0 ] && [ -s "$artifacts/wine-stderr.txt" ]; then
+# Wine's note that drive Z: has no volume label is noise; the rest may tell why a run failed.
+if [ "$status" != 0 ] && grep -qv 'Read access denied for device' "$artifacts/wine-stderr.txt"; then
   TarvelNote "exit code $status; last lines of $artifacts/wine-stderr.txt:"
-  tail -n 20 "$artifacts/wine-stderr.txt" >&2
+  grep -v 'Read access denied for device' "$artifacts/wine-stderr.txt" | tail -n 20 >&2
 fi
 
 Cleanup
