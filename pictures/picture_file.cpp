@@ -1,5 +1,7 @@
 #include "pictures/picture_file.h"
 
+#include "pictures/picture_decoders.h"
+
 OPENFILENAMEA openFileParams;
 char fileNameBuffer[MAX_PATH];
 char fileTitleBuffer[MAX_PATH];
@@ -73,13 +75,31 @@ static HBITMAP BitmapOf(OLE_HANDLE handle)
     return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
 }
 
-// Takes the decoded picture's bitmap; a picture of another type has nothing the tiles can draw.
-static bool TakeDecodedBitmap(HBITMAP* picture)
+// Replaces an icon or metafile picture with a bitmap picture of the same look, which the tiles
+// can draw from; a bitmap picture stays as it is.
+static bool MakeDecodedPictureABitmap()
 {
     short type = PICTYPE_UNINITIALIZED;
+    if (FAILED(decodedPicture->get_Type(&type))) {
+        return false;
+    }
+    if (type == PICTYPE_BITMAP) {
+        return true;
+    }
+    IPicture* rendered = NULL;
+    if (!RenderAsBitmapPicture(decodedPicture, &rendered)) {
+        return false;
+    }
+    decodedPicture->Release();
+    decodedPicture = rendered;
+    return true;
+}
+
+// Takes the decoded picture's bitmap; without one the picture is of no use and goes.
+static bool TakeDecodedBitmap(HBITMAP* picture)
+{
     OLE_HANDLE handle = 0;
-    if (FAILED(decodedPicture->get_Handle(&handle)) || FAILED(decodedPicture->get_Type(&type))
-        || type != PICTYPE_BITMAP) {
+    if (!MakeDecodedPictureABitmap() || FAILED(decodedPicture->get_Handle(&handle)) || handle == 0) {
         ReleaseDecodedPicture();
         return false;
     }
@@ -102,9 +122,13 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
     ReleaseDecodedPicture();
     HRESULT decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
                                      reinterpret_cast<void**>(&decodedPicture));
-    stream->Release();
     if (FAILED(decoded) || decodedPicture == NULL) {
         ReleaseDecodedPicture();
+        // The OLE decoder knows a few formats; the imaging component knows every installed codec.
+        DecodeWithImagingComponent(stream, &decodedPicture);
+    }
+    stream->Release();
+    if (decodedPicture == NULL) {
         return false;
     }
     return TakeDecodedBitmap(picture);

@@ -13,8 +13,10 @@ extern IPicture* decodedPicture;        // the picture of the last file that loa
 // Sets up openFileParams once, for every later open-file dialog owned by this window.
 void FillOpenFileParams(HWND owner);
 
-// Reads the whole file and decodes it; on success *picture is the decoded picture's bitmap,
-// which lives as long as decodedPicture. Returns false when the file gives no bitmap.
+// Reads the whole file and decodes it: with the OLE picture decoder, or else with the imaging
+// component; an icon or metafile is drawn into a bitmap. On success *picture is the decoded
+// picture's bitmap, which lives as long as decodedPicture. Returns false when no decoder takes
+// the file or its picture is too large (see picture_decoders.h).
 bool LoadPictureFile(const char* path, HBITMAP* picture);
 
 // True when the bitmap is the decoded picture's own, which only its release may free.
