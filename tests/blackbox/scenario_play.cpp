@@ -50,6 +50,10 @@ static bool WatchShuffle(double* playSeenAt) {
     DriverLog("ok: the whole picture stayed %.2f s; play began %.2f s after the first paint", pause, *playSeenAt - laidOut);
   }
   if (!BoardConsistent(board)) good = Fail("at the start of play every tile fills a slot; seen %s", DescribeBoard(board).c_str());
+  // Play enables all 25 tile windows, the hidden one too.
+  if (!WaitFor([&board] { return ReadBoard(&board) && board.enabled[25]; }, 1000)) {
+    good = Fail("in play tile 25 hidden but enabled like the others; seen %s", DescribeBoard(board).c_str());
+  }
   return good;
 }
 

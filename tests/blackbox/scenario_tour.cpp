@@ -34,7 +34,7 @@ static Picture MakeLandscape(int width, int height) {
         r = 70, g = 60, b = 90;
       }
       if (y >= horizon) {
-        double wave = 0.85 + 0.15 * sin(y * 0.9 + x * 0.02);
+        double wave = 0.92 + 0.08 * sin((y - horizon) * 0.25 + sin(x * 0.02) * 2);
         r = static_cast<int>(r * 0.7 * wave), g = static_cast<int>(g * 0.75 * wave), b = static_cast<int>((b + 60) * 0.8 * wave);
       }
       picture.pixels[static_cast<size_t>(y) * width + x] =
