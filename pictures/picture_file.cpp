@@ -99,7 +99,7 @@ static bool MakeDecodedPictureABitmap()
 static bool TakeDecodedBitmap(HBITMAP* picture)
 {
     OLE_HANDLE handle = 0;
-    if (!MakeDecodedPictureABitmap() || FAILED(decodedPicture->get_Handle(&handle)) || handle == 0) {
+    if (FAILED(decodedPicture->get_Handle(&handle)) || handle == 0) {
         ReleaseDecodedPicture();
         return false;
     }
@@ -122,7 +122,9 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
     ReleaseDecodedPicture();
     HRESULT decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
                                      reinterpret_cast<void**>(&decodedPicture));
-    if (FAILED(decoded) || decodedPicture == NULL) {
+    // An icon or metafile that cannot be drawn (Wine gives 256-pixel icons a size of 0) counts
+    // as refused.
+    if (FAILED(decoded) || decodedPicture == NULL || !MakeDecodedPictureABitmap()) {
         ReleaseDecodedPicture();
         // The OLE decoder knows a few formats; the imaging component knows every installed codec.
         DecodeWithImagingComponent(stream, &decodedPicture);

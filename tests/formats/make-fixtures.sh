@@ -1,0 +1,64 @@
+#!/bin/bash
+# Makes the picture files of the format tests, into the folder given:
+#   make-fixtures.sh <folder>
+# The pictures are the black-box pieces (tests/blackbox/make-fixtures.sh: pieces.bmp and
+# reversed.bmp, 160 x 120, 25 solid pieces) in further formats; each *-ref.bmp is what a file
+# whose name it shares must show. Files that no decoder may take are made here too.
+set -eu
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=$1
+bash "$here/../blackbox/make-fixtures.sh" "$out"
+cd "$out"
+
+Le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+Le32() { Le16 $(($1 & 65535)); Le16 $(($1 >> 16 & 65535)); }
+# One TIFF directory entry of one value: tag, type (3 short, 4 long), value.
+Entry() { Le16 "$1"; Le16 "$2"; Le32 1; if [ "$2" = 3 ]; then Le16 "$3"; Le16 0; else Le32 "$3"; fi; }
+
+# Formats beyond the OLE decoder's bitmap, GIF and JPEG.
+convert pieces.bmp PNG24:pieces.png
+convert reversed.bmp -compress lzw TIFF:reversed.tif
+convert pieces.bmp -define dds:compression=none DDS:pieces.dds
+convert reversed.bmp -define webp:lossless=true WEBP:reversed.webp
+# Icons: a 160 x 120 image with a bit mask, and a 256 x 256 one stored as PNG inside.
+convert pieces.bmp ICO:pieces.ico
+convert reversed.bmp -filter point -resize '256x256!' -type TrueColor BMP3:big-icon-ref.bmp
+convert big-icon-ref.bmp PNG32:big-icon.png
+{
+  Le16 0; Le16 1; Le16 1                        # icon directory: one image
+  printf '\0\0\0\0'; Le16 1; Le16 32            # 256 x 256, 32 bits a pixel
+  Le32 "$(stat -c %s big-icon.png)"; Le32 22
+  cat big-icon.png
+} >big-icon.ico
+rm big-icon.png
+# Transparent on its right half: that half shows black.
+convert reversed.bmp -alpha set -region 80x120+80+0 -alpha transparent +region TIFF:alpha.tif
+convert alpha.tif -background black -flatten -type TrueColor BMP3:alpha-ref.bmp
+
+# Uncompressed grey TIFFs of W x H pixels whose strip holds BYTES bytes of data (the header may
+# claim more than there is).
+Tiff() {
+  local width=$1 height=$2 bytes=$3
+  printf 'II*\0'; Le32 8
+  Le16 8
+  Entry 256 4 "$width"              # ImageWidth
+  Entry 257 4 "$height"             # ImageLength
+  Entry 258 3 8                     # BitsPerSample
+  Entry 259 3 1                     # Compression: none
+  Entry 262 3 1                     # PhotometricInterpretation: black is zero
+  Entry 273 4 110                   # StripOffsets: just after this directory
+  Entry 278 4 "$height"             # RowsPerStrip
+  Entry 279 4 $((width * height))   # StripByteCounts
+  Le32 0
+  head -c "$bytes" /dev/zero | tr '\0' '\200'
+}
+# Sizes at and beyond the largest side the loader takes (32767 pixels), all grey #808080.
+Tiff 32767 1 32767 >wide-32767.tif
+Tiff 32768 1 32768 >wide-32768.tif
+Tiff 1 32768 32768 >tall-32768.tif
+# 32000 x 20000 pixels, 2.4 GB at 32 bits, over 16 bytes of data.
+Tiff 32000 20000 16 >huge-area.tif
+
+# No decoder takes these: a PNG cut short after its first chunk, and an empty file.
+head -c 40 pieces.png >truncated.png
+: >empty.png
