@@ -482,6 +482,39 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+// Enough of the area looks different from the dialog that stood there.
+static bool AreaChanged(const Shot& before) {
+  Shot now;
+  if (!GrabScreen(before.area, &now)) return false;
+  size_t changed = 0;
+  for (size_t i = 0; i < now.pixels.size(); ++i) changed += ColourDistance(now.pixels[i], before.pixels[i]) > 24;
+  return changed * 4 >= now.pixels.size();
+}
+
+bool CloseDialog(HWND dialog, DialogClosing how, int buttonId) {
+  RECT area;
+  GetWindowRect(dialog, &area);
+  Shot look;
+  GrabScreen(area, &look);
+  HWND button = FindControl(dialog, buttonId);
+  RECT r = {0, 0, 0, 0};
+  if (button != NULL) GetWindowRect(button, &r);
+  switch (how) {
+    case CLOSE_BY_CLICK:
+      ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      break;
+    case CLOSE_BY_CLOSE_BOX:
+      ClickCloseBox(dialog);
+      break;
+    case CLOSE_BY_POSTED_COMMAND:
+      PostMessageA(dialog, WM_COMMAND, buttonId, 0);
+      break;
+  }
+  bool gone = WaitFor([&] { return !IsWindowVisible(dialog) && IsWindowEnabled(gameWindow) && AreaChanged(look); }, 5000);
+  if (!gone) return Fail("the dialog \"%s\" closes and leaves the screen; it stays", WindowText(dialog).c_str());
+  return true;
+}
+
 struct ControlSearch {
   int id;
   HWND found;
@@ -583,12 +616,7 @@ bool ExpectMessageBox(const char* expectedText, const char* expectedIcon, DWORD 
                 static_cast<int>(buttons.size()),
                 buttons.empty() ? "" : WindowText(buttons[0]).c_str());
   }
-  if (!buttons.empty()) {
-    RECT button;
-    GetWindowRect(buttons[0], &button);
-    ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  }
-  if (!WaitFor([box] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000)) {
+  if (buttons.empty() || !CloseDialog(box, CLOSE_BY_CLICK, GetDlgCtrlID(buttons[0]))) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     return Fail("the message box closes when its OK button is clicked; it stayed");
   }

@@ -116,6 +116,11 @@ HWND FindGameDialog();
 HWND WaitForGameDialog(DWORD timeoutMs);
 bool WaitForNoGameDialog(DWORD timeoutMs);
 std::string WindowText(HWND window);
+enum DialogClosing { CLOSE_BY_CLICK, CLOSE_BY_CLOSE_BOX, CLOSE_BY_POSTED_COMMAND };
+// Closes a dialog of the game (a real click on the button with this id, a real click on the close
+// box, or the button's command posted) and waits until it has gone from the screen, not only from
+// the window list, and its owner takes input again: a click sent sooner may land on it.
+bool CloseDialog(HWND dialog, DialogClosing how, int buttonId);
 // The text of a message box: its static control 0xFFFF.
 std::string MessageBoxText(HWND box);
 // A child control by id (the dialog's direct child or deeper).

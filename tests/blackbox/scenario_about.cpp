@@ -138,26 +138,20 @@ static HWND WaitForAbout(const char* how) {
   return about;
 }
 
-static void ClickButton(HWND button) {
-  RECT r;
-  GetWindowRect(button, &r);
-  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 bool ScenarioAbout() {
   if (!StartGame()) return false;
   if (!WaitForPlay(20000, NULL)) return Fail("play begins");
   bool good = true;
-  enum Closing { CLOSE_BY_OK, CLOSE_BY_CLOSE_BOX, CLOSE_BY_VISIT };
   static const struct {
     const char* opening;
     int way;  // a MenuWay, or -1 for the posted command
     const char* closing;
-    Closing close;
+    DialogClosing how;
+    int button;
   } cases[] = {
-      {"Help > About Tarvel Shuffle by keyboard", MENU_BY_KEYBOARD, "OK", CLOSE_BY_OK},
-      {"Help > About Tarvel Shuffle by mouse", MENU_BY_MOUSE, "the close box", CLOSE_BY_CLOSE_BOX},
-      {"the About command", -1, "Visit Tarvel Website", CLOSE_BY_VISIT},
+      {"Help > About Tarvel Shuffle by keyboard", MENU_BY_KEYBOARD, "OK", CLOSE_BY_CLICK, IDOK},
+      {"Help > About Tarvel Shuffle by mouse", MENU_BY_MOUSE, "the close box", CLOSE_BY_CLOSE_BOX, IDCANCEL},
+      {"the About command", -1, "Visit Tarvel Website", CLOSE_BY_CLICK, IDC_VISIT_WEBSITE},
   };
   size_t addresses = 0;
   for (const auto& c : cases) {
@@ -168,21 +162,10 @@ bool ScenarioAbout() {
     }
     HWND about = WaitForAbout(c.opening);
     if (about == NULL) return false;
-    if (c.close == CLOSE_BY_OK) good = CheckAboutBox(about) && good;
-    switch (c.close) {
-      case CLOSE_BY_OK:
-        ClickButton(FindControl(about, IDOK));
-        break;
-      case CLOSE_BY_CLOSE_BOX:
-        ClickCloseBox(about);
-        break;
-      case CLOSE_BY_VISIT:
-        ClickButton(FindControl(about, IDC_VISIT_WEBSITE));
-        break;
-    }
-    if (!WaitForNoGameDialog(5000)) return Fail("the About box closes by %s; it stays open", c.closing);
+    if (&c == &cases[0]) good = CheckAboutBox(about) && good;
+    if (!CloseDialog(about, c.how, c.button)) return Fail("the About box closes by %s", c.closing);
     DriverLog("ok: opened by %s, closed by %s", c.opening, c.closing);
-    if (c.close == CLOSE_BY_VISIT) good = ExpectAddressOpened(++addresses, "the About box's Visit Tarvel Website") && good;
+    if (c.button == IDC_VISIT_WEBSITE) good = ExpectAddressOpened(++addresses, "the About box's Visit Tarvel Website") && good;
   }
   if (!ChooseMenuItem(1, 1, MENU_BY_MOUSE)) return false;
   good = ExpectAddressOpened(++addresses, "Help > Visit Tarvel Website") && good;

@@ -142,10 +142,7 @@ bool ScenarioClockDuringAbout() {
   double opened = NowSeconds();
   // The player reads the About box for three seconds; the clock has to go on meanwhile.
   PumpMessages(3000);
-  RECT ok;
-  GetWindowRect(FindControl(about, IDOK), &ok);
-  ClickAt((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-  if (!WaitForNoGameDialog(5000)) return Fail("the About box closes on OK");
+  if (!CloseDialog(about, CLOSE_BY_CLICK, IDOK)) return false;
   DriverLog("the About box stood open %.2f s", NowSeconds() - opened);
   double lastClick = 0;
   int moves = 0;

@@ -91,8 +91,7 @@ bool ScenarioTour() {
   HWND about = WaitForGameDialog(5000);
   if (about == NULL) return Fail("the About box opens");
   Screenshot("tarvel-about.bmp", about);
-  PostMessageA(about, WM_COMMAND, IDOK, 0);
-  if (!WaitForNoGameDialog(5000)) return Fail("the About box closes");
+  if (!CloseDialog(about, CLOSE_BY_CLICK, IDOK)) return false;
   double lastClick = 0;
   int moves = 0;
   if (!SolveByClicking(&lastClick, &moves)) return false;
