@@ -1,0 +1,212 @@
+// Opens pictures in the formats beyond bitmap, GIF and JPEG, and pictures in folders with
+// non-Latin names, through the real game's Open Image command and open-file dialog, and checks
+// what its tiles show.
+//   tarvel_formats_driver.exe <formats|folders> <game.exe> <fixture folder>
+// The fixtures are made by make-fixtures.sh; the metafile and the folders are made here.
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "metafile_fixtures.h"
+#include "scenarios.h"
+
+static const int IDM_OPEN_IMAGE = 40002;
+static const int ALL_FILES_TYPE = 5;  // "All Files (*.*)", the sixth pair of the dialog's filter
+
+// What the tiles showed last: the picture that a failed load must bring back.
+static Picture shown;
+
+// Opens the file through the dialog, choosing the file type first when fileType is not -1. With a
+// reference the load must start a new game whose tiles show it; without one the game must say
+// "File did not load properly." and show the picture from before. When the platform may lack
+// the codec, either outcome passes, but not a third one.
+static bool OpenAndExpect(const char* what, const std::string& path, int fileType, const char* reference,
+                          int tolerance, bool platformMayLack)
+{
+    DriverLog("case: %s", what);
+    Picture expected;
+    if (reference != NULL && !ReadBmpFile(FixturePath(reference), &expected)) {
+        return Fail("the reference %s can be read", reference);
+    }
+    PostMenuCommand(IDM_OPEN_IMAGE);
+    HWND dialog = WaitForOpenDialog(10000);
+    if (dialog == NULL) return false;
+    if (fileType >= 0 && !ChooseFileType(dialog, fileType)) return false;
+    if (!EnterFileName(dialog, path, false) || !ConfirmOpenDialog(dialog)) return false;
+
+    bool newGame = false;
+    HWND box = NULL;
+    BoardView board;
+    WaitFor(
+        [&] {
+            box = FindGameDialog();
+            newGame = box == NULL && ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25] &&
+                      AllTilesDisabled(board);
+            return box != NULL || newGame;
+        },
+        8000);
+    if (reference != NULL && newGame) {
+        bool good = ExpectTilesShow(expected, tolerance, what, 3000);
+        shown = expected;
+        return WaitForPlay(20000, NULL) && good;
+    }
+    if (reference != NULL && !platformMayLack) {
+        if (box != NULL) {
+            Fail("%s loads; the game said \"%s\"", what, MessageBoxText(box).c_str());
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            WaitForNoGameDialog(3000);
+            return false;
+        }
+        return Fail("%s loads and starts a new game; neither a new game nor a message came", what);
+    }
+    if (reference != NULL) DriverLog("note: %s does not load here: this system has no codec for it", what);
+    bool good = ExpectMessageBox("File did not load properly.", "warning", 3000);
+    return ExpectTilesShow(shown, 40, "the picture from before the failed load", 3000) && good;
+}
+
+// ---- Formats --------------------------------------------------------------------------------
+
+static bool ScenarioFormats()
+{
+    static const struct {
+        const char* what;
+        const char* file;
+        const char* reference;  // NULL: the load must fail
+        bool platformMayLack;
+    } cases[] = {
+        {"a PNG, chosen under \"All Files (*.*)\"", "pieces.png", "pieces.bmp", false},
+        {"an LZW-compressed TIFF", "reversed.tif", "reversed.bmp", false},
+        {"an icon of 160 x 120 pixels", "pieces.ico", "pieces.bmp", false},
+        {"a 256 x 256 icon stored as PNG", "big-icon.ico", "big-icon-ref.bmp", false},
+        {"an enhanced metafile", "pieces.emf", "pieces.bmp", false},
+        {"a lossless WebP", "reversed.webp", "reversed.bmp", true},
+        {"a PNG cut short after its first chunk", "truncated.png", NULL, false},
+        {"a TIFF 32768 pixels wide, beyond the largest side taken", "wide-32768.tif", NULL, false},
+        {"a TIFF whose header claims 32000 x 20000 pixels", "huge-area.tif", NULL, false},
+    };
+    if (!WriteEnhancedMetafile(FixturePath("pieces.emf"), 160, 120)) return Fail("pieces.emf can be written");
+    if (!StartGame()) return false;
+    if (!WaitForPlay(20000, NULL)) return Fail("play begins");
+    bool good = true;
+    int fileType = ALL_FILES_TYPE;
+    for (const auto& c : cases) {
+        if (!OpenAndExpect(c.what, FixturePath(c.file), fileType, c.reference, 8, c.platformMayLack)) good = false;
+        fileType = -1;  // the dialog keeps the type chosen last
+    }
+    return good;
+}
+
+// ---- Folders and names beyond the old code pages ------------------------------------------
+
+static std::wstring Wide(const std::string& utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, NULL, 0);
+    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
+    return wide;
+}
+
+static std::string Utf8(const std::wstring& wide)
+{
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, NULL, 0, NULL, NULL);
+    std::string utf8(length > 0 ? length - 1 : 0, '\0');
+    if (length > 1) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, NULL, NULL);
+    return utf8;
+}
+
+// Makes each folder of the relative path below the fixture folder; returns the deepest one.
+static bool MakeFolders(const std::wstring& relative, std::wstring* folder)
+{
+    *folder = Wide(FixturePath(""));
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find(L'\\', start);
+        if (end == std::wstring::npos) end = relative.size();
+        *folder += relative.substr(start, end - start) + L"\\";
+        if (!CreateDirectoryW(folder->c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+static bool ScenarioFolders()
+{
+    // Names as escapes, so that the source file's encoding does not matter.
+    static const struct {
+        const char* what;
+        const wchar_t* folder;  // below the fixture folder
+        const wchar_t* name;
+        const char* source;     // the fixture copied there
+        const char* reference;
+    } cases[] = {
+        // Εικόνες\παζλ.png
+        {"a PNG in a Greek folder with a Greek name", L"\u0395\u03b9\u03ba\u03cc\u03bd\u03b5\u03c2",
+         L"\u03c0\u03b1\u03b6\u03bb.png", "pieces.png", "pieces.bmp"},
+        // Картинки\головоломка.tif
+        {"a TIFF in a Cyrillic folder with a Cyrillic name", L"\u041a\u0430\u0440\u0442\u0438\u043d\u043a\u0438",
+         L"\u0433\u043e\u043b\u043e\u0432\u043e\u043b\u043e\u043c\u043a\u0430.tif", "reversed.tif", "reversed.bmp"},
+        // 图片\拼图.bmp
+        {"a bitmap in a Chinese folder with a Chinese name", L"\u56fe\u7247", L"\u62fc\u56fe.bmp", "pieces.bmp",
+         "pieces.bmp"},
+        // 🧩 Puzzles\🖼.jpg
+        {"a JPEG in a folder and under a name with emoji", L"\U0001F9E9 Puzzles", L"\U0001F5BC.jpg", "jpeg-named.bmp",
+         "reversed.bmp"},
+        // Ελληνικά\Кириллица\中文\😀\πж中😀.ico
+        {"an icon four folders deep, one of each script", L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\"
+         L"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430\\\u4e2d\u6587\\\U0001F600",
+         L"\u03c0\u0436\u4e2d\U0001F600.ico", "pieces.ico", "pieces.bmp"},
+    };
+    // The driver hands its 8-bit text to the dialog: as UTF-8 only under its own UTF-8 manifest.
+    if (GetACP() != CP_UTF8) return Fail("the driver runs with code page 65001 (UTF-8); it has %u", GetACP());
+    if (!StartGame()) return false;
+    if (!WaitForPlay(20000, NULL)) return Fail("play begins");
+    bool good = true;
+    for (const auto& c : cases) {
+        std::wstring folder;
+        if (!MakeFolders(c.folder, &folder)) {
+            good = Fail("the folder for %s can be made (error %lu)", c.what, GetLastError());
+            continue;
+        }
+        std::wstring target = folder + c.name;
+        if (!CopyFileW(Wide(FixturePath(c.source)).c_str(), target.c_str(), FALSE)) {
+            good = Fail("%s can be copied for %s (error %lu)", c.source, c.what, GetLastError());
+            continue;
+        }
+        DriverLog("path: %s", Utf8(target).c_str());
+        if (!OpenAndExpect(c.what, Utf8(target), -1, c.reference, 40, false)) good = false;
+    }
+    return good;
+}
+
+int main(int argc, char** argv)
+{
+    static const struct {
+        const char* name;
+        bool (*run)();
+    } scenarios[] = {
+        {"formats", ScenarioFormats},
+        {"folders", ScenarioFolders},
+    };
+    if (argc != 4) {
+        fprintf(stderr, "usage: tarvel_formats_driver <formats|folders> <game.exe> <fixture folder>\n");
+        return 2;
+    }
+    SetGamePath(argv[2]);
+    SetFixtureFolder(argv[3]);
+    for (const auto& s : scenarios) {
+        if (strcmp(s.name, argv[1]) != 0) continue;
+        DriverLog("scenario %s against %s", s.name, GamePath());
+        if (!s.run() && DriverFailureCount() == 0) Fail("scenario %s to run to its end; it stopped without a reason", s.name);
+        if (DriverFailureCount() > 0) {
+            std::string shot = std::string(s.name) + "-failure.bmp";
+            SaveScreenshot(shot.c_str(), NULL);
+        }
+        StopGame();
+        return DriverExitCode();
+    }
+    fprintf(stderr, "no scenario named %s\n", argv[1]);
+    return 2;
+}
