@@ -245,12 +245,18 @@ bool WaitForTileInSlot(int tileId, int slot, DWORD timeoutMs, BoardView* board) 
 
 void ClickAt(int x, int y) {
   SetCursorPos(x, y);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
+  // Every event carries the position: a late pointer motion from an earlier move could otherwise
+  // put the press back where the previous click was.
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  const DWORD buttons[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+  for (int i = 0; i < 3; ++i) {
+    input[i].type = INPUT_MOUSE;
+    input[i].mi.dx = MulDiv(x, 65535, sw - 1);
+    input[i].mi.dy = MulDiv(y, 65535, sh - 1);
+    input[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons[i];
+  }
+  SendInput(3, input, sizeof(INPUT));
 }
 
 void ClickTile(const BoardView& board, int tileId) {
@@ -494,8 +500,18 @@ static bool AreaChanged(const Shot& before) {
 bool CloseDialog(HWND dialog, DialogClosing how, int buttonId) {
   RECT area;
   GetWindowRect(dialog, &area);
-  Shot look;
-  GrabScreen(area, &look);
+  // The look to wait away: the dialog drawn (more than one colour) and steady.
+  Shot look, previous;
+  WaitFor(
+      [&] {
+        previous = look;
+        if (!GrabScreen(area, &look)) return false;
+        COLORREF background = BackgroundOf(look);
+        size_t ink = 0;
+        for (COLORREF c : look.pixels) ink += ColourDistance(c, background) > 24;
+        return ink * 100 >= look.pixels.size() && previous.pixels == look.pixels;
+      },
+      3000);
   HWND button = FindControl(dialog, buttonId);
   RECT r = {0, 0, 0, 0};
   if (button != NULL) GetWindowRect(button, &r);
@@ -511,7 +527,11 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId) {
       break;
   }
   bool gone = WaitFor([&] { return !IsWindowVisible(dialog) && IsWindowEnabled(gameWindow) && AreaChanged(look); }, 5000);
-  if (!gone) return Fail("the dialog \"%s\" closes and leaves the screen; it stays", WindowText(dialog).c_str());
+  if (!gone) {
+    SaveScreenshot("dialog-not-gone.bmp", &area);
+    return Fail("the dialog closes and leaves the screen; %s (saved dialog-not-gone.bmp)",
+                IsWindowVisible(dialog) ? "it stays visible" : "its place still looks the same");
+  }
   return true;
 }
 
