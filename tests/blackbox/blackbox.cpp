@@ -103,11 +103,7 @@ bool StartGame() {
 
 HWND GameWindow() { return gameWindow; }
 
-DWORD GameProcessId() { return gameProcess.dwProcessId; }
-
-HWND TileWindow(int tileId) { return tileId >= 1 && tileId <= 25 ? tileWindows[tileId] : NULL; }
-
-bool GameRunning() {
+static bool GameRunning() {
   return gameProcess.hProcess != NULL && WaitForSingleObject(gameProcess.hProcess, 0) == WAIT_TIMEOUT;
 }
 
@@ -230,7 +226,8 @@ bool WaitForFirstLayout(DWORD timeoutMs, BoardView* board) {
 
 bool WaitForPlay(DWORD timeoutMs, double* seenAt) {
   BoardView board;
-  bool playing = WaitFor([&board] { return ReadBoard(&board) && BoardPlaying(board); }, timeoutMs);
+  // Play has begun once the tiles take clicks and the last exchange has reached the screen.
+  bool playing = WaitFor([&board] { return ReadBoard(&board) && BoardPlaying(board) && BoardConsistent(board); }, timeoutMs);
   if (playing && seenAt != NULL) *seenAt = NowSeconds();
   return playing;
 }

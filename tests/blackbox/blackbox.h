@@ -48,9 +48,6 @@ bool WaitFor(Condition condition, DWORD timeoutMs) {
 // visible and its 25 tile windows to exist. False, with the reason reported, otherwise.
 bool StartGame();
 HWND GameWindow();
-DWORD GameProcessId();
-HWND TileWindow(int tileId);
-bool GameRunning();
 // Waits for the game to end; true with its exit code when it did.
 bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode);
 // Ends a game that is still running (after a failure) and forgets it.
@@ -82,7 +79,8 @@ std::string DescribeBoard(const BoardView& board);
 
 // Waits for the first layout: every tile in its own slot with a real size.
 bool WaitForFirstLayout(DWORD timeoutMs, BoardView* board);
-// Waits for play to begin; the time it was first seen goes to seenAt when not NULL.
+// Waits for play to begin, with every tile in a slot; the time it was first seen goes to seenAt
+// when not NULL.
 bool WaitForPlay(DWORD timeoutMs, double* seenAt);
 // Waits for a consistent board in which the tile fills the slot.
 bool WaitForTileInSlot(int tileId, int slot, DWORD timeoutMs, BoardView* board);

@@ -49,7 +49,10 @@ static bool WatchShuffle(double* playSeenAt) {
   } else {
     DriverLog("ok: the whole picture stayed %.2f s; play began %.2f s after the first paint", pause, *playSeenAt - laidOut);
   }
-  if (!BoardConsistent(board)) good = Fail("at the start of play every tile fills a slot; seen %s", DescribeBoard(board).c_str());
+  // The last exchange may still be on its way to the screen.
+  if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 2000)) {
+    good = Fail("at the start of play every tile fills a slot; seen %s", DescribeBoard(board).c_str());
+  }
   // Play enables all 25 tile windows, the hidden one too.
   if (!WaitFor([&board] { return ReadBoard(&board) && board.enabled[25]; }, 1000)) {
     good = Fail("in play tile 25 hidden but enabled like the others; seen %s", DescribeBoard(board).c_str());
@@ -83,7 +86,7 @@ static bool CheckMoves() {
     bool farthest;
   } moves[] = {{"a neighbour of the gap", false}, {"the tile farthest from the gap", true}};
   for (const auto& move : moves) {
-    ReadBoard(&board);
+    WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 2000);
     gap = board.slot[25];
     int chosen = 0;
     for (int slot = 1; slot <= 25; ++slot) {
