@@ -1,0 +1,93 @@
+#include "bench_stats.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+double NowMs()
+{
+    static LARGE_INTEGER frequency;
+    if (frequency.QuadPart == 0) {
+        QueryPerformanceFrequency(&frequency);
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The value at fraction p of the sorted samples, between neighbours where it falls between them.
+static double Quantile(const std::vector<double>& sorted, double p)
+{
+    double position = p * static_cast<double>(sorted.size() - 1);
+    size_t below = static_cast<size_t>(position);
+    if (below + 1 >= sorted.size()) {
+        return sorted.back();
+    }
+    double part = position - static_cast<double>(below);
+    return sorted[below] + part * (sorted[below + 1] - sorted[below]);
+}
+
+Spread SpreadOf(std::vector<double> samples)
+{
+    Spread spread = {0, 0, 0, 0, 0, static_cast<int>(samples.size())};
+    if (samples.empty()) {
+        return spread;
+    }
+    std::sort(samples.begin(), samples.end());
+    spread.median = Quantile(samples, 0.5);
+    spread.q1 = Quantile(samples, 0.25);
+    spread.q3 = Quantile(samples, 0.75);
+    spread.min = samples.front();
+    spread.max = samples.back();
+    return spread;
+}
+
+std::vector<double> PairedRatios(const std::vector<double>& numerator, const std::vector<double>& denominator)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < numerator.size() && i < denominator.size(); ++i) {
+        if (denominator[i] > 0) {
+            ratios.push_back(numerator[i] / denominator[i]);
+        }
+    }
+    return ratios;
+}
+
+std::string NumberField(const char* key, double value)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, " %s=%.6g", key, value);
+    return text;
+}
+
+std::string TextField(const char* key, const std::string& value)
+{
+    return std::string(" ") + key + "=" + value;
+}
+
+std::string SpreadFields(const char* key, const Spread& spread)
+{
+    std::string base(key);
+    return NumberField(key, spread.median) + NumberField((base + "_q1").c_str(), spread.q1)
+        + NumberField((base + "_q3").c_str(), spread.q3) + NumberField((base + "_min").c_str(), spread.min)
+        + NumberField((base + "_max").c_str(), spread.max) + NumberField((base + "_n").c_str(), spread.count);
+}
+
+void PrintFigure(const char* name, const std::string& fields)
+{
+    std::printf("figure %s%s\n", name, fields.c_str());
+    std::fflush(stdout);
+}
+
+void PrintNote(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::fputs("note: ", stdout);
+    std::vfprintf(stdout, format, args);
+    std::fputc('\n', stdout);
+    va_end(args);
+    std::fflush(stdout);
+}

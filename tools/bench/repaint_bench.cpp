@@ -1,0 +1,431 @@
+// Full repaints of the real board, in-process: the game's own window classes and procedures, its
+// timers stopped, and a generated picture of each size made the current picture. Each repaint is
+// timed against one plain BitBlt of the same client area in the same run (the floor).
+//   repaint_bench.exe [--reps N]
+// Needs a screen of at least 1600 x 1200 for the large window.
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/program_name.h"
+#include "pictures/picture_file.h"
+#include "platform/win32_game_host.h"
+#include "platform/windows_services.h"
+#include "puzzle/board.h"
+#include "puzzle/game.h"
+#include "puzzle/geometry.h"
+#include "tiles/tile_window.h"
+#include "tools/bench/bench_stats.h"
+
+struct Size {
+    int width;
+    int height;
+};
+
+static const Size PICTURE_SIZES[] = {{640, 480}, {1920, 1080}, {3840, 2160}, {7680, 4320}};
+static const Size WINDOW_SIZES[] = {{MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT}, {1600, 1200}};
+// Each figure takes at least this many repetitions and at least this long, whichever is more.
+static const int MIN_REPS = 25;
+static const double MIN_MEASURE_MS = 1200.0;
+static const int MAX_REPS = 400;
+
+static Win32GameHost benchHost;
+static HINSTANCE benchInstance;
+static int minReps = MIN_REPS;
+static double minMeasureMs = MIN_MEASURE_MS;
+static Size onlyWindow;   // when set, the one window size measured
+static Size onlyPicture;  // when set, the one picture size measured
+static bool anatomy;      // also time the parts of a repaint one by one
+static std::string jpegFolder;  // when set, pictures decoded from picture-WxH.jpg there as well
+
+// The program's two classes, registered as its entry point registers them.
+static bool RegisterGameClasses()
+{
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof(windowClass));
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = benchInstance;
+    windowClass.hIcon = LoadIconA(benchInstance, "IDI_PUZZLE");
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszMenuName = "IDR_MENU";
+    windowClass.lpszClassName = PROGRAM_NAME;
+    if (!RegisterClassA(&windowClass)) {
+        return false;
+    }
+    windowClass.lpfnWndProc = TileWndProc;
+    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
+    windowClass.hIcon = NULL;
+    windowClass.lpszClassName = TILE_CLASS_NAME;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+// Serves what is waiting; the quit message that a destroyed main window posts is dropped.
+static void PumpPending()
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message != WM_QUIT) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+static HWND OpenMainWindow(Size outer)
+{
+    HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, 0, 0, outer.width,
+                                  outer.height, NULL, NULL, benchInstance, NULL);
+    if (window == NULL) {
+        return NULL;
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    // The shuffle would move tiles and pause for 1.5 s: the board stays as reset, in its own slots.
+    KillTimer(window, SHUFFLE_TIMER_ID);
+    KillTimer(window, CLOCK_TIMER_ID);
+    PumpPending();
+    return window;
+}
+
+// A bitmap in the screen's format, as a capture is, filled with a grid of colours.
+static HBITMAP MakePicture(Size size)
+{
+    HDC screen = GetDC(NULL);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size.width, size.height);
+    HDC context = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(context, picture);
+    const int columns = 16;
+    const int rows = 9;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            RECT cell = {c * size.width / columns, r * size.height / rows, (c + 1) * size.width / columns,
+                         (r + 1) * size.height / rows};
+            HBRUSH brush = CreateSolidBrush(RGB(c * 16, r * 28, (c + r) * 10));
+            FillRect(context, &cell, brush);
+            DeleteObject(brush);
+        }
+    }
+    SelectObject(context, previous);
+    DeleteDC(context);
+    ReleaseDC(NULL, screen);
+    return picture;
+}
+
+static double TimeFullRepaint(HWND window)
+{
+    double start = NowMs();
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    GdiFlush();
+    return NowMs() - start;
+}
+
+static double TimePlainBlit(HDC windowContext, HDC sourceContext, const RECT& client)
+{
+    double start = NowMs();
+    BitBlt(windowContext, 0, 0, client.right, client.bottom, sourceContext, 0, 0, SRCCOPY);
+    GdiFlush();
+    return NowMs() - start;
+}
+
+static std::string SizeText(int width, int height)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx%d", width, height);
+    return text;
+}
+
+// Times one part of a repaint on its own, repeated as the whole repaint is.
+template <typename Part>
+static Spread TimePart(Part part)
+{
+    std::vector<double> samples;
+    double started = NowMs();
+    for (int i = 0; i < MAX_REPS; ++i) {
+        if (i >= minReps && NowMs() - started >= minMeasureMs / 2) {
+            break;
+        }
+        double start = NowMs();
+        part();
+        GdiFlush();
+        samples.push_back(NowMs() - start);
+        PumpPending();
+    }
+    return SpreadOf(samples);
+}
+
+// The main window's background as its paint draws it, through a plain window context.
+static void DrawTextureCopies(HWND window, const RECT& client)
+{
+    BITMAP texture;
+    GetObjectA(backgroundTexture, sizeof(texture), &texture);
+    HDC windowContext = GetDC(window);
+    HDC textureContext = CreateCompatibleDC(windowContext);
+    HGDIOBJ previous = SelectObject(textureContext, backgroundTexture);
+    TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
+    for (int i = 0; i <= grid.lastColumn; ++i) {
+        for (int j = 0; j <= grid.lastRow; ++j) {
+            BitBlt(windowContext, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
+                   textureContext, 0, 0, SRCCOPY);
+        }
+    }
+    SelectObject(textureContext, previous);
+    DeleteDC(textureContext);
+    ReleaseDC(window, windowContext);
+}
+
+// The 25 moves of the main window's paint, to the slots the tiles already fill.
+static void MoveTilesInPlace()
+{
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            const SlotRect& slot = slotRects[board[column][row].slot];
+            MoveWindow(AsWindow(board[column][row].window), slot.x, slot.y, slot.width, slot.height, TRUE);
+        }
+    }
+}
+
+static void PaintEveryTile()
+{
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            RedrawWindow(AsWindow(board[column][row].window), NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
+    }
+}
+
+// The 25 stretches of the tiles' paints, each with its own memory context, into one target.
+static void StretchEveryPiece(HDC target, int originX, int originY)
+{
+    BITMAP picture;
+    GetObjectA(currentPicture, sizeof(picture), &picture);
+    PieceRect pieceRects[26];
+    ComputePieceRects(picture.bmWidth, picture.bmHeight, pieceRects);
+    SetStretchBltMode(target, COLORONCOLOR);
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            const SlotRect& slot = slotRects[board[column][row].slot];
+            const PieceRect& piece = pieceRects[TileIdOf(column, row)];
+            HDC pictureContext = CreateCompatibleDC(target);
+            SelectObject(pictureContext, currentPicture);
+            StretchBlt(target, originX + slot.x, originY + slot.y, slot.width, slot.height, pictureContext, piece.x,
+                       piece.y, piece.width, piece.height, SRCCOPY);
+            DeleteDC(pictureContext);
+        }
+    }
+}
+
+static const char* currentSource = "";
+
+static void PrintPart(const char* part, Size outer, Size pictureSize, const Spread& spread)
+{
+    PrintFigure("repaint_part", TextField("part", part) + TextField("window", SizeText(outer.width, outer.height))
+                                    + TextField("source", currentSource)
+                                    + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
+                                    + SpreadFields("ms", spread));
+}
+
+// Each part of a full repaint timed alone: where the time of a repaint goes.
+static void MeasureParts(HWND window, Size outer, Size pictureSize)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    PrintPart("erase_all", outer, pictureSize, TimePart([window] {
+        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
+        RedrawWindow(window, NULL, NULL, RDW_VALIDATE | RDW_ALLCHILDREN);
+    }));
+    PrintPart("main_paint_only", outer, pictureSize, TimePart([window] {
+        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    }));
+    PrintPart("texture_copies", outer, pictureSize, TimePart([window, client] { DrawTextureCopies(window, client); }));
+    PrintPart("tile_moves_in_place", outer, pictureSize, TimePart(MoveTilesInPlace));
+    PrintPart("tile_paints", outer, pictureSize, TimePart(PaintEveryTile));
+    PrintPart("memory_contexts_only", outer, pictureSize, TimePart([window] {
+        HDC windowContext = GetDC(window);
+        for (int k = 0; k < TILE_COUNT; ++k) {
+            HDC pictureContext = CreateCompatibleDC(windowContext);
+            SelectObject(pictureContext, currentPicture);
+            DeleteDC(pictureContext);
+        }
+        ReleaseDC(window, windowContext);
+    }));
+    PrintPart("stretches_to_window", outer, pictureSize, TimePart([window] {
+        HDC windowContext = GetDC(window);
+        StretchEveryPiece(windowContext, 0, 0);
+        ReleaseDC(window, windowContext);
+    }));
+    HDC screen = GetDC(NULL);
+    HDC memoryContext = CreateCompatibleDC(screen);
+    HBITMAP memoryTarget = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ previous = SelectObject(memoryContext, memoryTarget);
+    ReleaseDC(NULL, screen);
+    PrintPart("stretches_to_memory", outer, pictureSize, TimePart([memoryContext] {
+        StretchEveryPiece(memoryContext, 0, 0);
+    }));
+    SelectObject(memoryContext, previous);
+    DeleteObject(memoryTarget);
+    DeleteDC(memoryContext);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpPending();
+}
+
+// Repaints and plain blits in turn, the order swapped every time, until there are enough of both.
+static void MeasurePicture(HWND window, Size outer, Size pictureSize, const char* source)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HDC windowContext = GetDC(window);
+    HDC sourceContext = CreateCompatibleDC(windowContext);
+    HBITMAP blitSource = CreateCompatibleBitmap(windowContext, client.right, client.bottom);
+    HGDIOBJ previous = SelectObject(sourceContext, blitSource);
+    PatBlt(sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
+
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        TimeFullRepaint(window);
+        TimePlainBlit(windowContext, sourceContext, client);
+        PumpPending();
+    }
+    std::vector<double> repaints;
+    std::vector<double> floors;
+    double started = NowMs();
+    for (int i = 0; i < MAX_REPS; ++i) {
+        if (i >= minReps && NowMs() - started >= minMeasureMs) {
+            break;
+        }
+        if (i % 2 == 0) {
+            floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+            repaints.push_back(TimeFullRepaint(window));
+        } else {
+            repaints.push_back(TimeFullRepaint(window));
+            floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+        }
+        PumpPending();
+    }
+
+    SelectObject(sourceContext, previous);
+    DeleteObject(blitSource);
+    DeleteDC(sourceContext);
+    ReleaseDC(window, windowContext);
+
+    PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height))
+                               + TextField("client", SizeText(client.right, client.bottom))
+                               + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
+                               + TextField("source", source)
+                               + NumberField("picture_mpix", pictureSize.width * 1e-6 * pictureSize.height)
+                               + SpreadFields("repaint_ms", SpreadOf(repaints))
+                               + SpreadFields("floor_ms", SpreadOf(floors))
+                               + SpreadFields("ratio", SpreadOf(PairedRatios(repaints, floors))));
+    if (anatomy) {
+        MeasureParts(window, outer, pictureSize);
+    }
+}
+
+// Tells how the picture is stored: its depth and whether it is a DIB section.
+static void NoteFormat(const char* source, Size size)
+{
+    DIBSECTION section;
+    int got = GetObjectA(currentPicture, sizeof(section), &section);
+    PrintNote("picture %dx%d from %s: %d bits per pixel, %s", size.width, size.height, source,
+              section.dsBm.bmBitsPixel, got == static_cast<int>(sizeof(section)) ? "a DIB section" : "a device bitmap");
+}
+
+// A generated picture in the screen's format, as captures give; and, when a folder of JPEG files
+// was named, the same size decoded by the game's own loader, as Open Image gives.
+static void MeasureBothSources(HWND window, Size outer, Size size)
+{
+    FreeCurrentPicture();
+    currentPicture = MakePicture(size);
+    currentSource = "capture";
+    NoteFormat(currentSource, size);
+    MeasurePicture(window, outer, size, currentSource);
+    if (jpegFolder.empty()) {
+        return;
+    }
+    std::string path = jpegFolder + "\\picture-" + SizeText(size.width, size.height) + ".jpg";
+    FreeCurrentPicture();
+    HBITMAP loaded = NULL;
+    if (!LoadPictureFile(path.c_str(), &loaded)) {
+        PrintNote("%s did not load; the JPEG figure of this size is left out", path.c_str());
+        return;
+    }
+    currentPicture = loaded;
+    currentSource = "jpeg";
+    NoteFormat(currentSource, size);
+    MeasurePicture(window, outer, size, currentSource);
+    FreeCurrentPicture();
+}
+
+static Size ParseSize(const char* text)
+{
+    Size size = {0, 0};
+    std::sscanf(text, "%dx%d", &size.width, &size.height);
+    return size;
+}
+
+static bool Chosen(Size size, Size only)
+{
+    return only.width == 0 || (size.width == only.width && size.height == only.height);
+}
+
+static bool ScreenHolds(Size outer)
+{
+    return GetSystemMetrics(SM_CXSCREEN) >= outer.width && GetSystemMetrics(SM_CYSCREEN) >= outer.height;
+}
+
+int main(int argc, char** argv)
+{
+    benchInstance = GetModuleHandleA(NULL);
+    for (int i = 1; i < argc; ++i) {
+        bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--reps") == 0 && hasValue) {
+            minReps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
+            minMeasureMs = 1000.0 * std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--window") == 0 && hasValue) {
+            onlyWindow = ParseSize(argv[++i]);
+        } else if (std::strcmp(argv[i], "--picture") == 0 && hasValue) {
+            onlyPicture = ParseSize(argv[++i]);
+        } else if (std::strcmp(argv[i], "--jpeg-folder") == 0 && hasValue) {
+            jpegFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--anatomy") == 0) {
+            anatomy = true;
+        }
+    }
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    UseGameHost(&benchHost);
+    if (!RegisterGameClasses()) {
+        std::printf("error: the game's window classes could not be registered\n");
+        return 1;
+    }
+    for (Size outer : WINDOW_SIZES) {
+        if (!Chosen(outer, onlyWindow)) {
+            continue;
+        }
+        if (!ScreenHolds(outer)) {
+            PrintNote("window %dx%d skipped: the screen is %dx%d", outer.width, outer.height,
+                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            continue;
+        }
+        HWND window = OpenMainWindow(outer);
+        if (window == NULL) {
+            std::printf("error: the main window could not be created\n");
+            return 1;
+        }
+        for (Size picture : PICTURE_SIZES) {
+            if (Chosen(picture, onlyPicture)) {
+                MeasureBothSources(window, outer, picture);
+            }
+        }
+        DestroyWindow(window);
+        PumpPending();
+    }
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,190 @@
+// Start-up to the first complete paint: the game, the floor program and the floor program with
+// the game's libraries, launched in turn from this process, each timed from CreateProcess until
+// its window's pixels are on the screen.
+//   startup_bench.exe <game.exe> <floor.exe> <floor-with-imports.exe> [--reps N]
+// A picture of the 25 piece colours fills the screen first, so the game's capture holds it and
+// its complete first paint is the 25 tiles each showing its own colour.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+#include "tools/bench/bench_stats.h"
+#include "tools/bench/floor_window.h"
+
+struct Launch {
+    double windowMs;   // the window exists and is visible
+    double idleMs;     // WaitForInputIdle would have returned
+    double paintedMs;  // the whole first paint is on the screen
+};
+
+// Launches alternate, so a slow spell of the machine falls on both programs alike.
+static const int DEFAULT_REPS = 12;
+static const double GIVE_UP_MS = 30000.0;
+// After the paint, how long to go on waiting to see WaitForInputIdle return.
+static const double IDLE_WAIT_MS = 3000.0;
+// Channels of a screen pixel may differ this much from the colour painted.
+static const int COLOUR_TOLERANCE = 24;
+
+static HWND FindVisibleWindow(DWORD processId, const char* className)
+{
+    HWND window = NULL;
+    while ((window = FindWindowExA(NULL, window, className, NULL)) != NULL) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return NULL;
+}
+
+static RECT ClientOnScreen(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    return area;
+}
+
+// Every tile in its own slot shows its own piece at its middle.
+static bool GameFullyPainted(HWND window)
+{
+    RECT area = ClientOnScreen(window);
+    Shot shot;
+    if (area.right <= area.left || !GrabScreen(area, &shot)) {
+        return false;
+    }
+    for (int slot = 1; slot <= 25; ++slot) {
+        RECT r = SlotRect(area.right - area.left, area.bottom - area.top, slot);
+        COLORREF seen = ShotPixel(shot, area.left + (r.left + r.right) / 2, area.top + (r.top + r.bottom) / 2);
+        if (ColourDistance(seen, PieceColour(slot)) > COLOUR_TOLERANCE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static bool FloorPainted(HWND window)
+{
+    RECT area = ClientOnScreen(window);
+    HDC screen = GetDC(NULL);
+    COLORREF middle = GetPixel(screen, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    COLORREF corner = GetPixel(screen, area.left + 2, area.bottom - 3);
+    ReleaseDC(NULL, screen);
+    return area.right > area.left && ColourDistance(middle, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE
+        && ColourDistance(corner, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE;
+}
+
+// Starts the program and watches it until its first paint is complete and it has been idle;
+// then ends it.
+static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
+{
+    launch->windowMs = launch->idleMs = launch->paintedMs = -1;
+    const char* className = isGame ? "Tarvel Shuffle" : FLOOR_CLASS_NAME;
+    PROCESS_INFORMATION process;
+    double start = NowMs();
+    if (!DriverStartProgram(program, NULL, &process)) {
+        PrintNote("%s did not start (error %lu)", program, GetLastError());
+        return false;
+    }
+    HWND window = NULL;
+    while (NowMs() - start < GIVE_UP_MS) {
+        if (launch->idleMs < 0 && WaitForInputIdle(process.hProcess, 0) == 0) {
+            launch->idleMs = NowMs() - start;
+        }
+        if (window == NULL && (window = FindVisibleWindow(process.dwProcessId, className)) != NULL) {
+            launch->windowMs = NowMs() - start;
+        }
+        if (launch->paintedMs < 0 && window != NULL && (isGame ? GameFullyPainted(window) : FloorPainted(window))) {
+            launch->paintedMs = NowMs() - start;
+        }
+        if (launch->paintedMs >= 0 && (launch->idleMs >= 0 || NowMs() - start > launch->paintedMs + IDLE_WAIT_MS)) {
+            break;
+        }
+        PumpMessages(1);
+    }
+    // Its end is not measured: the game would first sit out its shuffle's pause.
+    DriverStopProgram(&process);
+    PumpMessages(300);
+    if (launch->paintedMs < 0) {
+        PrintNote("%s: no complete first paint within %.0f s", program, GIVE_UP_MS / 1000);
+        return false;
+    }
+    return true;
+}
+
+struct Series {
+    std::vector<double> windowMs;
+    std::vector<double> idleMs;
+    std::vector<double> paintedMs;
+};
+
+static void Record(Series* series, const Launch& launch)
+{
+    series->windowMs.push_back(launch.windowMs);
+    series->paintedMs.push_back(launch.paintedMs);
+    if (launch.idleMs >= 0) {
+        series->idleMs.push_back(launch.idleMs);
+    }
+}
+
+static std::string SeriesFields(const char* prefix, const Series& series)
+{
+    std::string base(prefix);
+    return SpreadFields((base + "_window_ms").c_str(), SpreadOf(series.windowMs))
+        + SpreadFields((base + "_idle_ms").c_str(), SpreadOf(series.idleMs))
+        + SpreadFields((base + "_painted_ms").c_str(), SpreadOf(series.paintedMs));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_bench <game.exe> <floor.exe> <floor-with-imports.exe> [--reps N]\n");
+        return 2;
+    }
+    const std::string programs[] = {DriverWindowsPath(argv[1]), DriverWindowsPath(argv[2]),
+                                    DriverWindowsPath(argv[3])};
+    const char* const names[] = {"game", "floor", "imports"};
+    const int programCount = 3;
+    int reps = DEFAULT_REPS;
+    if (argc >= 6 && std::strcmp(argv[4], "--reps") == 0) {
+        reps = std::atoi(argv[5]);
+    }
+    Picture backdrop = MakePieceGrid(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    HWND backdropWindow = ShowPictureFullScreen(backdrop);
+
+    // One launch of each, not counted, brings their files into memory.
+    Launch launch;
+    for (int p = 0; p < programCount; ++p) {
+        LaunchOnce(programs[p].c_str(), p == 0, &launch);
+    }
+    Series series[programCount];
+    int failures = 0;
+    for (int i = 0; i < reps; ++i) {
+        // The order turns every round: game first, then the floor first, then the other floor.
+        for (int turn = 0; turn < programCount; ++turn) {
+            int p = (i + turn) % programCount;
+            if (LaunchOnce(programs[p].c_str(), p == 0, &launch)) {
+                Record(&series[p], launch);
+            } else {
+                ++failures;
+            }
+        }
+    }
+    ClosePictureWindow(backdropWindow);
+    std::string fields;
+    for (int p = 0; p < programCount; ++p) {
+        fields += SeriesFields(names[p], series[p]);
+    }
+    fields += SpreadFields("ratio", SpreadOf(PairedRatios(series[0].paintedMs, series[1].paintedMs)));
+    fields += SpreadFields("imports_ratio", SpreadOf(PairedRatios(series[2].paintedMs, series[1].paintedMs)));
+    PrintFigure("startup", fields + NumberField("failed_launches", failures));
+    return failures == 0 ? 0 : 1;
+}
