@@ -16,12 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "blackbox.h"
 #include "resources/resource_ids.h"
+#include "tools/bench/bench_driver.h"
 #include "tools/bench/bench_stats.h"
 
 struct Counts {
@@ -301,43 +300,9 @@ static Counts Measure(const char* phase)
 
 // ---- Working the game ------------------------------------------------------------------------
 
-static POINT SlotCentre(const BoardView& board, int slot)
-{
-    RECT r = SlotRect(board.clientWidth, board.clientHeight, slot);
-    POINT centre = {board.clientOrigin.x + (r.left + r.right) / 2, board.clientOrigin.y + (r.top + r.bottom) / 2};
-    return centre;
-}
-
-// Closes the game's message box, checking what it says.
-static bool CloseMessageBox(const char* expectedText)
-{
-    HWND box = WaitForGameDialog(10000);
-    if (box == NULL) {
-        return Fail("a message box \"%s\"; none came", expectedText);
-    }
-    WaitFor([box] { return FindControl(box, 0xFFFF) != NULL; }, 3000);
-    std::string text = MessageBoxText(box);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    if (!WaitForNoGameDialog(10000)) {
-        return Fail("the message box \"%s\" closes; it stays", text.c_str());
-    }
-    return text.find(expectedText) == 0 || Fail("a message box \"%s\"; it said \"%s\"", expectedText, text.c_str());
-}
-
 static bool WaitForPlayAgain()
 {
     return WaitForPlay(30000, NULL) || Fail("play begins again within 30 s");
-}
-
-// After commands that start a new game: the shuffle is seen (it lasts at least its first pause
-// of 1.5 s), and then play.
-static bool WaitForNewGame()
-{
-    BoardView board;
-    if (!WaitFor([&board] { return ReadBoard(&board) && !BoardPlaying(board); }, 30000)) {
-        return Fail("a new game's shuffle within 30 s");
-    }
-    return WaitForPlayAgain();
 }
 
 // Posted in one go: the game handles them one after another before its shuffle gets a tick.
@@ -423,19 +388,6 @@ static bool MakeMoves(int count)
 }
 
 // ---- Start and report ------------------------------------------------------------------------
-
-// Without a window manager on the display, Wine waits 2 s for one whenever a managed top-level
-// window (a dialog, a message box) goes away. Unmanaged windows close at once; the objects the
-// game makes are the same. This is the run's private prefix.
-static void UseUnmanagedWindows()
-{
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL)
-        == ERROR_SUCCESS) {
-        RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-        RegCloseKey(key);
-    }
-}
 
 static bool StartTracedGame(const char* gamePath)
 {

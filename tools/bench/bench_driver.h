@@ -1,0 +1,29 @@
+// Steps that the benchmark drivers share, on top of the black-box driver library.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "blackbox.h"
+
+// The screen position of the middle of the slot.
+POINT SlotCentre(const BoardView& board, int slot);
+
+// After a command that starts a new game: waits to see the shuffle (its first pause alone lasts
+// 1.5 s), then play.
+bool WaitForNewGame();
+
+// Closes the game's message box with OK, checking that its text begins as expected.
+bool CloseMessageBox(const char* expectedStart);
+
+// Opens the picture through the game's open-file dialog; true once a new game is in play.
+bool OpenPictureAndPlay(const std::string& path);
+
+// Without a window manager on the display, Wine waits 2 s for one whenever a managed top-level
+// window (a dialog, a message box) goes away. Programs started after this call in this prefix
+// have unmanaged windows, which close at once.
+void UseUnmanagedWindows();
+
+// The width and height of a BMP file, from its header; false when it is not one.
+bool ReadBmpSize(const std::string& path, int* width, int* height);
