@@ -112,10 +112,20 @@ bool ScenarioCaptureScreen() {
   SetWindowPos(GameWindow(), NULL, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   BoardView before;
   Shot screen;
-  if (!WaitFor([&] { return ReadBoard(&before) && before.clientOrigin.x > 150 && BoardConsistent(before); }, 3000) ||
-      !GrabBoardAndScreen(&before, &screen, 2000)) {
+  if (!WaitFor([&] { return ReadBoard(&before) && before.clientOrigin.x > 150 && BoardConsistent(before); }, 3000)) {
     return Fail("the game window moved to 150,120 in play; seen %s", DescribeBoard(before).c_str());
   }
+  // The moved window reaches the screen a little later: wait for two reads 100 ms apart to agree.
+  Shot earlier;
+  bool steady = WaitFor(
+      [&] {
+        earlier = screen;
+        bool read = GrabBoardAndScreen(&before, &screen, 2000);
+        PumpMessages(100);
+        return read && earlier.pixels == screen.pixels;
+      },
+      5000);
+  if (!steady) return Fail("the screen steady once the game window has moved; it kept changing");
   // What the screen shows: the game's window on black (Wine's screen holds only Wine's windows).
   Picture expected = PictureOfShot(screen);
   int lit = 0;
