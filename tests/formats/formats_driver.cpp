@@ -81,13 +81,13 @@ static bool ScenarioFormats()
         {"an LZW-compressed TIFF", "reversed.tif", "reversed.bmp", false},
         {"an icon of 160 x 120 pixels", "pieces.ico", "pieces.bmp", false},
         {"a 256 x 256 icon stored as PNG", "big-icon.ico", "big-icon-ref.bmp", false},
-        {"an enhanced metafile", "pieces.emf", "pieces.bmp", false},
+        {"an enhanced metafile", "driver.emf", "pieces.bmp", false},
         {"a lossless WebP", "reversed.webp", "reversed.bmp", true},
         {"a PNG cut short after its first chunk", "truncated.png", NULL, false},
         {"a TIFF 32768 pixels wide, beyond the largest side taken", "wide-32768.tif", NULL, false},
         {"a TIFF whose header claims 32000 x 20000 pixels", "huge-area.tif", NULL, false},
     };
-    if (!WriteEnhancedMetafile(FixturePath("pieces.emf"), 160, 120)) return Fail("pieces.emf can be written");
+    if (!WriteEnhancedMetafile(FixturePath("driver.emf"), 160, 120)) return Fail("driver.emf can be written");
     if (!StartGame()) return false;
     if (!WaitForPlay(20000, NULL)) return Fail("play begins");
     bool good = true;

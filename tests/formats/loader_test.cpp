@@ -32,8 +32,8 @@ static const PictureCase PICTURE_CASES[] = {
     {"a 160 x 120 icon with a bit mask", "pieces.ico", "pieces.bmp", 0, false},
     {"a 256 x 256 icon stored as PNG", "big-icon.ico", "big-icon-ref.bmp", 0, false},
     {"a TIFF transparent on its right half", "alpha.tif", "alpha-ref.bmp", 2, false},
-    {"an enhanced metafile", "pieces.emf", "pieces.bmp", 0, false},
-    {"a placeable Windows metafile", "pieces.wmf", "pieces.bmp", 0, false},
+    {"an enhanced metafile", "loader.emf", "pieces.bmp", 0, false},
+    {"a placeable Windows metafile", "loader.wmf", "pieces.bmp", 0, false},
     {"an uncompressed DirectDraw surface", "pieces.dds", "pieces.bmp", 0, true},
     {"a lossless WebP", "reversed.webp", "reversed.bmp", 0, true},
     {"a GIF after them all (the OLE decoder again)", "reversed.gif", "reversed.bmp", 0, false},
@@ -199,8 +199,8 @@ int main(int argc, char** argv)
     // As the game does: the decoders are COM objects of an apartment thread.
     HRESULT comStarted = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     if (!DriverCheck(SUCCEEDED(comStarted), "COM starts")) return DriverExitCode();
-    DriverCheck(WriteEnhancedMetafile(FixturePath("pieces.emf"), 160, 120), "pieces.emf is written");
-    DriverCheck(WritePlaceableMetafile(FixturePath("pieces.wmf"), 160, 120), "pieces.wmf is written");
+    DriverCheck(WriteEnhancedMetafile(FixturePath("loader.emf"), 160, 120), "loader.emf is written");
+    DriverCheck(WritePlaceableMetafile(FixturePath("loader.wmf"), 160, 120), "loader.wmf is written");
 
     for (const PictureCase& c : PICTURE_CASES) RunPictureCase(c);
     for (const SizeCase& c : SIZE_CASES) RunSizeCase(c);
