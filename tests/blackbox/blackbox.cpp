@@ -602,7 +602,7 @@ static const char* MessageBoxIconName(HWND box) {
   const char* best = "none";
   double bestMismatch = 1e9;
   for (const auto& icon : icons) {
-    double mismatch = IconMismatch(shot, around, LoadIconA(NULL, icon.id), background);
+    double mismatch = IconMismatch(shot, area, LoadIconA(NULL, icon.id), background);
     if (mismatch < bestMismatch) {
       bestMismatch = mismatch;
       best = icon.name;
@@ -979,19 +979,24 @@ double IconMismatch(const Shot& shot, const RECT& area, HICON icon, COLORREF bac
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
+  // The icon may stand centred in a control smaller than itself, clipped by it: compare where
+  // it overlaps the area, at every place that keeps most of it inside.
   double best = 1e9;
-  for (int top = area.top; top + size <= area.bottom; ++top) {
-    for (int left = area.left; left + size <= area.right; ++left) {
+  for (int top = area.top - 4; top + size <= area.bottom + 4; ++top) {
+    for (int left = area.left - 4; left + size <= area.right + 4; ++left) {
       double total = 0;
+      int compared = 0;
       for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
+          if (left + x < area.left || left + x >= area.right || top + y < area.top || top + y >= area.bottom) continue;
           COLORREF a = ShotPixel(shot, left + x, top + y);
           COLORREF b = drawn[static_cast<size_t>(y) * size + x];
           total += abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) +
                    abs(GetBValue(a) - GetBValue(b));
+          ++compared;
         }
       }
-      best = std::min(best, total / (3.0 * size * size));
+      if (compared * 10 >= size * size * 8) best = std::min(best, total / (3.0 * compared));
     }
   }
   return best;

@@ -176,8 +176,8 @@ bool TileShowsPiece(const Shot& shot, const RECT& screenRect, int tileId, const 
                     int tolerance, std::string* why);
 // Checks the black one-pixel frame along the tile's edges and the rounded outline at its corners.
 bool TileHasFrameAndOutline(const Shot& shot, const RECT& screenRect, std::string* why);
-// Finds where the icon stands inside the area of the shot and how well it matches: the mean
-// channel difference at the best position, drawn over the background colour.
+// Finds where the icon stands in the area of the shot (a control that may clip it) and how well
+// it matches: the mean channel difference at the best position, drawn over the background colour.
 double IconMismatch(const Shot& shot, const RECT& area, HICON icon, COLORREF background);
 
 // ---- The program file's resources, loaded as data -----------------------------------------

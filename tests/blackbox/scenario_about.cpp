@@ -107,18 +107,19 @@ static bool CheckAboutBox(HWND about) {
                                                                       GetSystemMetrics(SM_CXICON),
                                                                       GetSystemMetrics(SM_CYICON), 0))
                                        : NULL;
-    RECT area;
+    RECT area, around;
     GetWindowRect(icon, &area);
-    InflateRect(&area, 2, 2);
+    around = area;
+    InflateRect(&around, 2, 2);
     double mismatch = 1e9;
     WaitFor([&] {
       Shot shot;
-      if (!GrabScreen(area, &shot)) return false;
-      mismatch = IconMismatch(shot, area, expected, ShotPixel(shot, area.left, area.top));
+      if (!GrabScreen(around, &shot)) return false;
+      mismatch = IconMismatch(shot, area, expected, ShotPixel(shot, around.left, around.top));
       return mismatch < 12;
     }, 3000);
     if (mismatch >= 12) {
-      SaveScreenshot("about-icon.bmp", &area);
+      SaveScreenshot("about-icon.bmp", &around);
       good = Fail("the About box shows the program's icon IDI_PUZZLE; mean difference %.1f per channel at the best place (saved about-icon.bmp)",
                   mismatch);
     }
