@@ -2,6 +2,7 @@
 // memory, read from outside while a driver works the game as a player would.
 //   footprint_driver.exe <game.exe> <picture file> <not-a-picture file>
 //                        [--captures N] [--opens N] [--moves N] [--check] [--server-log FILE]
+//                        [--dialog-floor dialog_floor.exe COUNT]
 // Under Wine, GetGuiResources and the private bytes of GetProcessMemoryInfo read 0, so:
 // - GDI objects: the game runs with Wine's gdi trace on; every handle it allocates or frees is
 //   logged with the process's live count, into the harness's wine-stderr.txt.
@@ -10,6 +11,8 @@
 //   or free.
 // - private memory: Private_Clean + Private_Dirty of the game's Linux process, from /proc.
 // --check makes the unchanged counts of GDI objects and windows checks with an exit code.
+// --dialog-floor also counts, from the server log, the user handles that the platform's open-file
+// dialog keeps over COUNT openings in a program that does nothing else.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "resources/resource_ids.h"
 #include "tools/bench/bench_driver.h"
 #include "tools/bench/bench_stats.h"
+#include "tools/bench/dialog_floor.h"
 
 struct Counts {
     long gdiObjects;     // -1 when unknown
@@ -47,6 +51,8 @@ static std::map<std::string, std::string> processOfUnixPid;
 static std::map<std::string, std::string> processOfThread;
 static std::map<std::string, std::string> ownerOfUserHandle;
 
+static std::string dialogFloorProgram;
+static int dialogFloorCount;
 static int captureCount = 200;
 static int openCount = 200;
 static int moveCount = 2000;
@@ -249,14 +255,14 @@ static std::string FindUnixProcessFolder(const std::string& marker)
     return found;
 }
 
-static long CountGameUserHandles()
+static long CountUserHandles(DWORD processId)
 {
     if (serverLog.path.empty()) {
         return -1;
     }
     ReadNewLines(&serverLog, TakeServerLine);
     char process[16];
-    std::snprintf(process, sizeof process, "%04lx", GameProcess());
+    std::snprintf(process, sizeof process, "%04lx", processId);
     long count = 0;
     for (const auto& handle : ownerOfUserHandle) {
         if (handle.second == process) {
@@ -288,7 +294,7 @@ static Counts Measure(const char* phase)
     Counts counts;
     counts.gdiObjects = liveGdiObjects;
     counts.windows = CountGameWindows();
-    counts.userHandles = CountGameUserHandles();
+    counts.userHandles = CountUserHandles(GameProcess());
     counts.privateKb = ReadPrivateKb();
     PrintFigure("footprint_phase", TextField("phase", phase) + NumberField("gdi_objects", counts.gdiObjects)
                                        + NumberField("windows", counts.windows)
@@ -387,6 +393,47 @@ static bool MakeMoves(int count)
     return true;
 }
 
+// The open-file dialog in a program of its own: its user handles after one opening and after
+// dialogFloorCount more.
+static bool MeasureDialogFloor()
+{
+    HANDLE events[4];
+    const char* const names[4] = {DIALOG_FLOOR_READY, DIALOG_FLOOR_GO, DIALOG_FLOOR_DONE, DIALOG_FLOOR_QUIT};
+    for (int i = 0; i < 4; ++i) {
+        events[i] = CreateEventA(NULL, TRUE, FALSE, names[i]);
+    }
+    char count[16];
+    std::snprintf(count, sizeof count, "%d", dialogFloorCount);
+    PROCESS_INFORMATION process;
+    bool measured = false;
+    if (DriverStartProgram(dialogFloorProgram.c_str(), count, &process)) {
+        if (WaitForSingleObject(events[0], 60000) == WAIT_OBJECT_0) {
+            PumpMessages(300);
+            long before = CountUserHandles(process.dwProcessId);
+            SetEvent(events[1]);
+            if (WaitForSingleObject(events[2], 5000 + 3000 * static_cast<DWORD>(dialogFloorCount)) == WAIT_OBJECT_0) {
+                PumpMessages(300);
+                long after = CountUserHandles(process.dwProcessId);
+                PrintFigure("footprint_dialog_floor", NumberField("openings", dialogFloorCount)
+                                                          + NumberField("user_before", before)
+                                                          + NumberField("user_after", after));
+                measured = true;
+            }
+        }
+        SetEvent(events[3]);
+        DWORD exitCode = 0;
+        if (!DriverWaitForExit(process.hProcess, 10000, &exitCode)) {
+            DriverLog("note: the dialog floor program did not end; it is stopped");
+        }
+        DriverStopProgram(&process);
+    }
+    for (HANDLE event : events) {
+        CloseHandle(event);
+    }
+    return measured || Fail("the dialog floor program %s runs its %d openings", dialogFloorProgram.c_str(),
+                            dialogFloorCount);
+}
+
 // ---- Start and report ------------------------------------------------------------------------
 
 static bool StartTracedGame(const char* gamePath)
@@ -482,6 +529,9 @@ int main(int argc, char** argv)
             moveCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--server-log") == 0 && hasValue) {
             serverLog.path = DriverWindowsPath(argv[++i]);
+        } else if (std::strcmp(argv[i], "--dialog-floor") == 0 && i + 2 < argc) {
+            dialogFloorProgram = DriverWindowsPath(argv[++i]);
+            dialogFloorCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--check") == 0) {
             checkMode = true;
         }
@@ -505,5 +555,8 @@ int main(int argc, char** argv)
         SaveScreenshot("footprint-failure.bmp", NULL);
     }
     StopGame();
+    if (!dialogFloorProgram.empty()) {
+        MeasureDialogFloor();
+    }
     return checkMode ? DriverExitCode() : (DriverFailureCount() == 0 ? 0 : 1);
 }

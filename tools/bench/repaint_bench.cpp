@@ -272,6 +272,21 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
     SelectObject(memoryContext, previous);
     DeleteObject(memoryTarget);
     DeleteDC(memoryContext);
+    // Two ways the game may not draw, to tell what they would save: the main window clipping
+    // its children (the texture then skips the tiles' areas), and no erasing.
+    LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+    SetWindowLongPtrA(window, GWL_STYLE, style | WS_CLIPCHILDREN);
+    PrintPart("variant_clip_children", outer, pictureSize, TimePart([window] { TimeFullRepaint(window); }));
+    SetWindowLongPtrA(window, GWL_STYLE, style);
+    PrintPart("variant_no_erase", outer, pictureSize, TimePart([window] {
+        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }));
+    // One move as a click makes it: the piece and the gap exchange slots, and what that asks to
+    // be redrawn is painted. The next move brings the piece back.
+    PrintPart("one_move", outer, pictureSize, TimePart([window] {
+        MoveTile(window, 24);
+        RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }));
     RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpPending();
 }
@@ -322,7 +337,9 @@ static void MeasurePicture(HWND window, Size outer, Size pictureSize, const char
                                + SpreadFields("repaint_ms", SpreadOf(repaints))
                                + SpreadFields("floor_ms", SpreadOf(floors))
                                + SpreadFields("ratio", SpreadOf(PairedRatios(repaints, floors))));
-    if (anatomy) {
+    // The parts for the smallest picture, the one of the click figure and the largest.
+    bool partsWanted = pictureSize.width == 640 || pictureSize.width == 3840 || pictureSize.width == 7680;
+    if (anatomy && partsWanted && std::strcmp(source, "capture") == 0) {
         MeasureParts(window, outer, pictureSize);
     }
 }

@@ -1,0 +1,200 @@
+#!/bin/bash
+# Builds the benchmarks of the 64-bit program, runs them under Wine and rewrites
+# docs/performance.md (the figures against their floors, the machine, what was tried) and
+# docs/performance-repaint.png (repaint time against the picture's size). The benchmarks report;
+# nothing here passes or fails on time. Takes about five minutes.
+#   TARVEL_BENCH_BUILD=DIR        build folder (default build/win64)
+#   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click; the
+#                                 report then takes the other figures from the last full run
+#   TARVEL_BENCH_QUICK=1          fewer repetitions and commands, to try the script out; the report
+#                                 goes to the build folder instead of docs/
+#   TARVEL_BENCH_SERIAL=1         run the footprint alone instead of beside the timed benchmarks
+#   TARVEL_BENCH_PIN=0            do not pin the in-process benchmarks to one core
+set -u
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+root=$PWD
+. "$root/tests/wine/wine-lib.sh"
+
+build=$(realpath -m "${TARVEL_BENCH_BUILD:-$root/build/win64}")
+work=$build/bench
+pictures=$work/pictures
+template=$build/wine/template
+bench=$build/tools/bench
+game=$build/app/TarvelShuffle.exe
+only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click}
+quick=${TARVEL_BENCH_QUICK:-0}
+docs=$root/docs
+[ "$quick" = 1 ] && docs=$work/quick-report
+wine_run=(bash "$root/tests/wine/wine-run.sh" --template "$template")
+# The in-process benchmarks run on one core with their wineserver and X server: each window
+# operation is a round trip to those, and waking another, idle core for it costs a varying extra
+# on a virtual machine. On one core the figure is the work itself, with a far smaller spread.
+pin_core=$(($(nproc) - 1))
+Pinned() {
+  if [ "${TARVEL_BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null; then
+    taskset -c "$pin_core" "$@"
+  else
+    "$@"
+  fi
+}
+Stage() { printf '\n==== %s\n' "$*"; }
+Wanted() { case " $only " in *" $1 "*) return 0 ;; esac; return 1; }
+Die() { printf 'bench.sh: %s\n' "$*" >&2; exit 1; }
+
+Stage "tools"
+if ! command -v gnuplot >/dev/null; then
+  # The plot is drawn with gnuplot; the no-X build is enough for PNG files.
+  if [ "$(id -u)" = 0 ]; then
+    apt-get install -y gnuplot-nox >"$build.gnuplot-install.log" 2>&1 || Die "installing gnuplot-nox failed; see $build.gnuplot-install.log"
+  else
+    sudo apt-get install -y gnuplot-nox || Die "gnuplot is needed: apt-get install gnuplot-nox"
+  fi
+fi
+command -v convert >/dev/null || Die "ImageMagick's convert is needed: apt-get install imagemagick"
+
+Stage "build: win64 in $build"
+cmake --preset win64 -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
+cmake --build "$build" -j "$(nproc)" --target TarvelShuffle repaint_bench loader_bench startup_bench click_bench \
+  footprint_driver dialog_floor floor_window floor_window_imports || Die "the build failed"
+mkdir -p "$work" "$pictures" "$docs"
+"${wine_run[@]}" --prepare >"$work/prepare.txt" 2>&1 || Die "the Wine template prefix could not be made; see $work/prepare.txt"
+
+Stage "pictures (made once, kept in $pictures)"
+# Make FILE [FORMAT:] CONVERT-ARGUMENTS...: the file, unless it is there from an earlier run.
+Make() {
+  local file=$1 format=$2
+  shift 2
+  [ -s "$pictures/$file" ] || convert "$@" "$format$pictures/$file" || Die "could not make $file"
+}
+# A photograph-like base: a plasma, enlarged smoothly, with fine noise, so that JPEG has work.
+Make base-3840x2160.ppm '' -seed 7 -size 240x135 plasma:fractal -filter triangle -resize '3840x2160!' \
+  -attenuate 0.5 +noise Uniform
+for size in 640x480 1920x1080 3840x2160 7680x4320; do
+  Make "picture-$size.jpg" '' "$pictures/base-3840x2160.ppm" -filter triangle -resize "$size!" -quality 90
+done
+Make large-3840x2160.bmp BMP3: "$pictures/base-3840x2160.ppm" -type TrueColor
+Make large-3840x2160.gif '' "$pictures/base-3840x2160.ppm"
+# The 25 piece colours of the black-box fixtures (tests/blackbox/make-fixtures.sh), at 4K.
+levels=(20 80 E0)
+grid=()
+for c in 0 1 2 3 4; do
+  grid+=('(')
+  for r in 0 1 2 3 4; do
+    k=$((c * 5 + r + 1))
+    grid+=("xc:#${levels[k / 9]}${levels[k / 3 % 3]}${levels[k % 3]}")
+  done
+  grid+=(-append ')')
+done
+Make pieces-3840x2160.bmp BMP3: -size 768x432 "${grid[@]}" +append -type TrueColor
+Make small-640x480.jpg '' "$pictures/picture-640x480.jpg"
+[ -s "$pictures/notes.txt" ] || printf 'Not a picture: the game refuses this file.\n' >"$pictures/notes.txt"
+
+# Runs a program as wine-run.sh does, under a wineserver of its own started with -d1, whose
+# trace of every request goes to <artifacts>/server.log; the footprint reads USER handles there.
+RunWithServerLog() {
+  local name=$1 artifacts=$2 seconds=$3
+  shift 3
+  local runs="$work/runs" dir prefix status
+  mkdir -p "$runs" "$artifacts" || return 125
+  rm -f "$artifacts"/*.txt "$artifacts/server.log"
+  dir=$(mktemp -d "$runs/$name.XXXXXX") || return 125
+  prefix=$dir/prefix
+  TarvelCopyPrefix "$template" "$prefix" || return 125
+  (
+    trap 'TarvelStopWine "$prefix"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
+    TarvelStartXvfb 1024x768x24 "$artifacts/xvfb.txt" || exit 125
+    export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$TARVEL_XVFB_DISPLAY
+    export TARVEL_ARTIFACTS=$artifacts TARVEL_ARTIFACTS_WIN
+    TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
+    wineserver -f -d1 2>&1 >/dev/null |
+      grep --line-buffered -E '^[0-9a-f]{4}: (init_first_thread|init_thread\( |(create_window|alloc_user_handle|set_hook)\(\) = 0 |(destroy_window|free_user_handle|remove_hook)\( )' \
+        >"$artifacts/server.log" &
+    # The first client finds this server once it listens; give it a moment to start.
+    sleep 1
+    timeout -k 5 "$seconds" wine "$@" </dev/null >"$artifacts/wine-stdout.txt" 2>"$artifacts/wine-stderr.txt"
+    status=$?
+    cat "$artifacts/wine-stdout.txt"
+    exit $status
+  )
+  status=$?
+  if [ -n "$(TarvelChangedSharedFiles "$template")" ]; then
+    TarvelInvalidateTemplate "$template"
+  fi
+  return $status
+}
+
+if [ "$quick" = 1 ]; then
+  footprint_counts=(--captures 20 --opens 20 --moves 200)
+  dialog_floor_count=10
+  repaint_options=(--reps 7 --seconds 0.3)
+  startup_reps=4
+  click_reps=10
+else
+  footprint_counts=(--captures 200 --opens 200 --moves 2000)
+  dialog_floor_count=50
+  repaint_options=()
+  startup_reps=15
+  click_reps=40
+fi
+
+date -u '+%Y-%m-%d %H:%M UTC' >"$work/started.txt"
+cut -d' ' -f1-3 /proc/loadavg >"$work/load-before.txt"
+footprint_pid=
+if Wanted footprint; then
+  Stage "footprint: ${footprint_counts[*]} (beside the timed runs unless TARVEL_BENCH_SERIAL=1)"
+  RunWithServerLog footprint "$work/footprint" 1500 "$bench/footprint_driver.exe" "$game" \
+    "$pictures/small-640x480.jpg" "$pictures/notes.txt" "${footprint_counts[@]}" \
+    --server-log "$work/footprint/server.log" --dialog-floor "$bench/dialog_floor.exe" "$dialog_floor_count" \
+    >"$work/footprint.out" 2>&1 &
+  footprint_pid=$!
+  [ "${TARVEL_BENCH_SERIAL:-0}" = 1 ] && { wait "$footprint_pid"; footprint_pid=; }
+fi
+if Wanted repaint; then
+  Stage "repaint: four picture sizes in two windows, against one plain BitBlt"
+  Pinned "${wine_run[@]}" --screen 2560x1600x24 --timeout 900 --name bench-repaint --artifacts "$work/repaint" \
+    "$bench/repaint_bench.exe" --anatomy --jpeg-folder "$(TarvelWindowsPath "$pictures")" "${repaint_options[@]}" \
+    >"$work/repaint.out" 2>&1 || echo "repaint benchmark failed; see $work/repaint.out"
+fi
+if Wanted loader; then
+  Stage "loader: LoadPictureFile against the decoder alone"
+  Pinned "${wine_run[@]}" --timeout 900 --name bench-loader --artifacts "$work/loader" "$bench/loader_bench.exe" \
+    "$pictures/picture-3840x2160.jpg" "$pictures/large-3840x2160.bmp" "$pictures/large-3840x2160.gif" \
+    >"$work/loader.out" 2>&1 || echo "loader benchmark failed; see $work/loader.out"
+fi
+if Wanted startup; then
+  Stage "start-up: the game against the floor program, $startup_reps launches each"
+  "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" --reps "$startup_reps" \
+    >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
+fi
+if Wanted click; then
+  Stage "click to repaint: $click_reps clicks each, 4K picture"
+  "${wine_run[@]}" --timeout 900 --name bench-click --artifacts "$work/click" "$bench/click_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$click_reps" \
+    >"$work/click.out" 2>&1 || echo "click benchmark failed; see $work/click.out"
+fi
+if [ -n "$footprint_pid" ]; then
+  Stage "waiting for the footprint run"
+  wait "$footprint_pid" || echo "footprint run failed; see $work/footprint.out"
+fi
+cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
+
+Stage "report"
+{
+  echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+  echo "cores=$(nproc)"
+  echo "memory=$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+  echo "wine=$(wine --version 2>/dev/null)"
+  echo "kernel=$(uname -sr)"
+  echo "date=$(cat "$work/started.txt")"
+  echo "load_before=$(cat "$work/load-before.txt")"
+  echo "load_after=$(cat "$work/load-after.txt")"
+  echo "commit=$(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD -- app tiles pictures platform puzzle resources 2>/dev/null || echo ' (with local changes)')"
+  echo "serial=${TARVEL_BENCH_SERIAL:-0}"
+  echo "pinned=$([ "${TARVEL_BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null && echo "core $pin_core" || echo no)"
+  echo "quick=$quick"
+} >"$work/machine.txt"
+cat "$work"/{footprint,repaint,loader,startup,click}.out 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
+bash "$root/tools/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
+  Die "the report could not be written"
+echo "wrote $docs/performance.md and $docs/performance-repaint.png"
