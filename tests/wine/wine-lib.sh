@@ -4,11 +4,12 @@
 
 TarvelNote() { printf '[wine] %s\n' "$*" >&2; }
 
-# What a template was made by; a Wine upgrade changes it, and the template is then made anew.
+# What a template was made by, with the settings it is given; a Wine upgrade or a change of the
+# settings changes it, and the template is then made anew.
 TarvelWineStamp() {
   local wine32=no
   [ -x /usr/lib/wine/wine ] && wine32=yes
-  printf '%s wine32=%s wine.inf=%s fonts=%s\n' "$(wine --version 2>/dev/null)" "$wine32" \
+  printf '%s wine32=%s wine.inf=%s fonts=%s x11=undecorated,unmanaged\n' "$(wine --version 2>/dev/null)" "$wine32" \
     "$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null || echo none)" \
     "$(find /usr/share/wine/fonts -type f 2>/dev/null | sort | cksum | cut -d' ' -f1)"
 }
@@ -68,9 +69,13 @@ TarvelEnsureTemplate() {
       exit 1
     fi
     # Without a window manager nobody draws the frames: Wine is told to draw caption and frame
-    # itself, as Windows does, so that screenshots show the whole window.
+    # itself, as Windows does, so that screenshots show the whole window. Its windows are not
+    # handed to a window manager either: else hiding one (a dialog that closes) blocks the
+    # program for 2 s waiting for a manager that is not there, and its timer ticks are lost.
     if ! WINEPREFIX="$dir.new" WINEDEBUG=-all timeout -k 10 60 env -u DISPLAY \
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$dir.log" 2>&1; then
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$dir.log" 2>&1 ||
+       ! WINEPREFIX="$dir.new" WINEDEBUG=-all timeout -k 10 60 env -u DISPLAY \
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$dir.log" 2>&1; then
       TarvelNote "setting the X11 driver options failed; see $dir.log"
       TarvelDiscardPrefix "$dir.new"
       exit 1
