@@ -55,7 +55,7 @@ command -v convert >/dev/null || Die "ImageMagick's convert is needed: apt-get i
 Stage "build: win64 in $build"
 cmake --preset win64 -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
 cmake --build "$build" -j "$(nproc)" --target TarvelShuffle repaint_bench loader_bench startup_bench click_bench \
-  footprint_driver dialog_floor floor_window floor_window_imports || Die "the build failed"
+  footprint_driver dialog_floor floor_window floor_window_imports startup_parts TarvelShuffle_delayload || Die "the build failed"
 mkdir -p "$work" "$pictures" "$docs"
 "${wine_run[@]}" --prepare >"$work/prepare.txt" 2>&1 || Die "the Wine template prefix could not be made; see $work/prepare.txt"
 
@@ -164,8 +164,10 @@ fi
 if Wanted startup; then
   Stage "start-up: the game against the floor program, $startup_reps launches each"
   "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
-    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" --reps "$startup_reps" \
-    >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_delayload.exe" \
+    --reps "$startup_reps" >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
+  "${wine_run[@]}" --timeout 900 --name bench-startup-parts --artifacts "$work/startup-parts" \
+    "$bench/startup_parts.exe" >>"$work/startup.out" 2>&1 || echo "start-up parts failed; see $work/startup.out"
 fi
 if Wanted click; then
   Stage "click to repaint: $click_reps clicks each, 4K picture"

@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     Spread floorSpread = SpreadOf(floor);
     char size[32];
     std::snprintf(size, sizeof size, "%dx%d", width, height);
-    PrintFigure("click", TextField("picture", size) + SpreadFields("game_ms", gameSpread)
+    PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", gameSpread)
                              + SpreadFields("floor_ms", floorSpread)
                              + NumberField("ratio", floorSpread.median > 0 ? gameSpread.median / floorSpread.median : 0));
     return 0;

@@ -139,9 +139,9 @@ static void MeasureFile(const char* path)
     IPicture* decoded = NULL;
     HBITMAP loaded = NULL;
     bool good = LoadPictureFile(path, &loaded) && DecodeFromMemory(stream, size, &decoded);
-    BITMAP description = {};
+    BITMAP format = {};
     if (good) {
-        GetObjectA(loaded, sizeof(description), &description);
+        GetObjectA(loaded, sizeof(format), &format);
     }
     std::vector<double> loads;
     std::vector<double> decodes;
@@ -181,8 +181,8 @@ static void MeasureFile(const char* path)
     std::string name(path);
     name = name.substr(name.find_last_of("\\/") + 1);
     char dimensions[32];
-    std::snprintf(dimensions, sizeof dimensions, "%ldx%ld", description.bmWidth, description.bmHeight);
-    PrintFigure("loader", TextField("file", name) + TextField("format", FormatOf(name)) + TextField("picture", dimensions)
+    std::snprintf(dimensions, sizeof dimensions, "%ldx%ld", format.bmWidth, format.bmHeight);
+    PrintFigure("loader", TextField("file", name) + TextField("format", FormatOf(name)) + TextField("size", dimensions)
                               + NumberField("bytes", size) + SpreadFields("load_ms", SpreadOf(loads))
                               + SpreadFields("decode_ms", SpreadOf(decodes))
                               + SpreadFields("overhead_ms", SpreadOf(overheads))

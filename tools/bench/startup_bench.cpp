@@ -1,7 +1,8 @@
-// Start-up to the first complete paint: the game, the floor program and the floor program with
-// the game's libraries, launched in turn from this process, each timed from CreateProcess until
-// its window's pixels are on the screen.
-//   startup_bench.exe <game.exe> <floor.exe> <floor-with-imports.exe> [--reps N]
+// Start-up to the first complete paint: the game, the floor program, the floor program with the
+// game's libraries and, when given, the game built to load its rarely used libraries late; each
+// launched in turn from this process and timed from CreateProcess until its window's pixels are
+// on the screen.
+//   startup_bench.exe <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] [--reps N]
 // A picture of the 25 piece colours fills the screen first, so the game's capture holds it and
 // its complete first paint is the 25 tiles each showing its own colour.
 #include <windows.h>
@@ -120,6 +121,12 @@ static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
     return true;
 }
 
+// The game and its variant paint the 25 tiles; the floor programs one colour.
+static bool IsGame(int program)
+{
+    return program == 0 || program == 3;
+}
+
 struct Series {
     std::vector<double> windowMs;
     std::vector<double> idleMs;
@@ -145,33 +152,37 @@ static std::string SeriesFields(const char* prefix, const Series& series)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_bench <game.exe> <floor.exe> <floor-with-imports.exe> [--reps N]\n");
+    std::vector<std::string> programs;
+    int reps = DEFAULT_REPS;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::atoi(argv[++i]);
+        } else {
+            programs.push_back(DriverWindowsPath(argv[i]));
+        }
+    }
+    if (programs.size() < 3 || programs.size() > 4) {
+        std::fprintf(stderr, "usage: startup_bench <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] "
+                             "[--reps N]\n");
         return 2;
     }
-    const std::string programs[] = {DriverWindowsPath(argv[1]), DriverWindowsPath(argv[2]),
-                                    DriverWindowsPath(argv[3])};
-    const char* const names[] = {"game", "floor", "imports"};
-    const int programCount = 3;
-    int reps = DEFAULT_REPS;
-    if (argc >= 6 && std::strcmp(argv[4], "--reps") == 0) {
-        reps = std::atoi(argv[5]);
-    }
+    const char* const names[] = {"game", "floor", "imports", "variant"};
+    const int programCount = static_cast<int>(programs.size());
     Picture backdrop = MakePieceGrid(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     HWND backdropWindow = ShowPictureFullScreen(backdrop);
 
     // One launch of each, not counted, brings their files into memory.
     Launch launch;
     for (int p = 0; p < programCount; ++p) {
-        LaunchOnce(programs[p].c_str(), p == 0, &launch);
+        LaunchOnce(programs[p].c_str(), IsGame(p), &launch);
     }
-    Series series[programCount];
+    Series series[4];
     int failures = 0;
     for (int i = 0; i < reps; ++i) {
         // The order turns every round: game first, then the floor first, then the other floor.
         for (int turn = 0; turn < programCount; ++turn) {
             int p = (i + turn) % programCount;
-            if (LaunchOnce(programs[p].c_str(), p == 0, &launch)) {
+            if (LaunchOnce(programs[p].c_str(), IsGame(p), &launch)) {
                 Record(&series[p], launch);
             } else {
                 ++failures;
@@ -185,6 +196,9 @@ int main(int argc, char** argv)
     }
     fields += SpreadFields("ratio", SpreadOf(PairedRatios(series[0].paintedMs, series[1].paintedMs)));
     fields += SpreadFields("imports_ratio", SpreadOf(PairedRatios(series[2].paintedMs, series[1].paintedMs)));
+    if (programCount == 4) {
+        fields += SpreadFields("variant_ratio", SpreadOf(PairedRatios(series[3].paintedMs, series[1].paintedMs)));
+    }
     PrintFigure("startup", fields + NumberField("failed_launches", failures));
     return failures == 0 ? 0 : 1;
 }

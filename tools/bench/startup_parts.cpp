@@ -1,0 +1,136 @@
+// The steps of the game's start-up timed one by one in-process, the window made and destroyed
+// again and again: where the start-up's time goes beyond starting a process and loading its
+// libraries. The first round is reported apart, since it pays for first uses.
+//   startup_parts.exe [--reps N]
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/program_name.h"
+#include "pictures/screen_capture.h"
+#include "platform/win32_game_host.h"
+#include "puzzle/game.h"
+#include "tiles/tile_window.h"
+#include "tools/bench/bench_stats.h"
+
+static const int DEFAULT_REPS = 15;
+static const int STEP_COUNT = 7;
+static const char* const STEP_NAMES[STEP_COUNT] = {"register_classes", "capture_screen", "load_texture",
+                                                   "create_window", "show_window", "first_paint",
+                                                   "destroy_window"};
+
+static Win32GameHost benchHost;
+static HINSTANCE benchInstance;
+
+// The program's two classes, as its entry point registers them.
+static void RegisterGameClasses()
+{
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof(windowClass));
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = benchInstance;
+    windowClass.hIcon = LoadIconA(benchInstance, "IDI_PUZZLE");
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszMenuName = "IDR_MENU";
+    windowClass.lpszClassName = PROGRAM_NAME;
+    RegisterClassA(&windowClass);
+    windowClass.lpfnWndProc = TileWndProc;
+    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
+    windowClass.hIcon = NULL;
+    windowClass.lpszClassName = TILE_CLASS_NAME;
+    RegisterClassA(&windowClass);
+}
+
+static void UnregisterGameClasses()
+{
+    UnregisterClassA(TILE_CLASS_NAME, benchInstance);
+    UnregisterClassA(PROGRAM_NAME, benchInstance);
+}
+
+static void PumpPending()
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message != WM_QUIT) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+// One start-up of the main window, step by step; the shuffle's timer is stopped before it ticks.
+static void TimeOneRound(double* steps)
+{
+    double start = NowMs();
+    RegisterGameClasses();
+    steps[0] = NowMs() - start;
+
+    start = NowMs();
+    DeleteObject(CaptureScreen(NULL));
+    steps[1] = NowMs() - start;
+
+    start = NowMs();
+    DeleteObject(LoadImageA(benchInstance, "IDB_JIGSAW", IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
+    steps[2] = NowMs() - start;
+
+    start = NowMs();
+    HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, NULL, NULL, benchInstance, NULL);
+    steps[3] = NowMs() - start;
+    KillTimer(window, SHUFFLE_TIMER_ID);
+
+    start = NowMs();
+    ShowWindow(window, SW_SHOWNORMAL);
+    steps[4] = NowMs() - start;
+
+    start = NowMs();
+    UpdateWindow(window);
+    GdiFlush();
+    steps[5] = NowMs() - start;
+    PumpPending();
+
+    start = NowMs();
+    DestroyWindow(window);
+    PumpPending();
+    UnregisterGameClasses();
+    steps[6] = NowMs() - start;
+}
+
+int main(int argc, char** argv)
+{
+    int reps = DEFAULT_REPS;
+    if (argc >= 3 && std::strcmp(argv[1], "--reps") == 0) {
+        reps = std::atoi(argv[2]);
+    }
+    benchInstance = GetModuleHandleA(NULL);
+    double start = NowMs();
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    double comMs = NowMs() - start;
+    UseGameHost(&benchHost);
+
+    double first[STEP_COUNT];
+    TimeOneRound(first);
+    std::vector<double> later[STEP_COUNT];
+    for (int i = 0; i < reps; ++i) {
+        double steps[STEP_COUNT];
+        TimeOneRound(steps);
+        for (int s = 0; s < STEP_COUNT; ++s) {
+            later[s].push_back(steps[s]);
+        }
+        Sleep(50);
+    }
+    PrintFigure("startup_part", TextField("part", "start_com") + NumberField("first_ms", comMs));
+    for (int s = 0; s < STEP_COUNT; ++s) {
+        PrintFigure("startup_part", TextField("part", STEP_NAMES[s]) + NumberField("first_ms", first[s])
+                                        + SpreadFields("ms", SpreadOf(later[s])));
+    }
+    CoUninitialize();
+    return 0;
+}
