@@ -225,10 +225,26 @@ bool WaitForFirstLayout(DWORD timeoutMs, BoardView* board) {
 }
 
 bool WaitForPlay(DWORD timeoutMs, double* seenAt) {
-  BoardView board;
-  // Play has begun once the tiles take clicks and the last exchange has reached the screen.
-  bool playing = WaitFor([&board] { return ReadBoard(&board) && BoardPlaying(board) && BoardConsistent(board); }, timeoutMs);
-  if (playing && seenAt != NULL) *seenAt = NowSeconds();
+  // Play has begun once the tiles take clicks; the board counts as settled once the last
+  // exchange has reached the screen and nothing has moved for a while.
+  BoardView board = {}, last = {};
+  double firstSeen = 0, steadySince = 0;
+  bool playing = WaitFor(
+      [&] {
+        if (!ReadBoard(&board) || !BoardPlaying(board)) {
+          firstSeen = 0;
+          return false;
+        }
+        double now = NowSeconds();
+        if (firstSeen == 0) firstSeen = now;
+        if (!BoardConsistent(board) || memcmp(board.screenRect, last.screenRect, sizeof board.screenRect) != 0) {
+          steadySince = now;
+        }
+        last = board;
+        return now - steadySince >= 0.15;
+      },
+      timeoutMs);
+  if (playing && seenAt != NULL) *seenAt = firstSeen;
   return playing;
 }
 
@@ -367,7 +383,7 @@ static bool ClickMenuBarItem(int popupIndex) {
   return true;
 }
 
-static bool ClickPopupItem(HWND popup, int itemIndex) {
+static bool ClickPopupItem(HWND popup, int itemIndex, int entryCount) {
   RECT area;
   GetWindowRect(popup, &area);
   InflateRect(&area, -4, -2);
@@ -386,13 +402,14 @@ static bool ClickPopupItem(HWND popup, int itemIndex) {
           }
         }
         bands = InkRuns(ink, 1);
-        bool same = !bands.empty() && bands == last;
+        // Drawn once every entry shows, the separator included, and two reads agree.
+        bool same = static_cast<int>(bands.size()) == entryCount && bands == last;
         last = bands;
         return same;
       },
       3000);
-  if (!settled || static_cast<int>(bands.size()) <= itemIndex) {
-    return Fail("the open pop-up menu shows at least %d items; %d rows of ink seen", itemIndex + 1,
+  if (!settled) {
+    return Fail("the open pop-up menu shows its %d entries; %d rows of ink seen", entryCount,
                 static_cast<int>(bands.size()));
   }
   int y = area.top + (bands[itemIndex].first + bands[itemIndex].second) / 2;
@@ -416,19 +433,21 @@ bool ChooseMenuItem(int popupIndex, int itemIndex, MenuWay way) {
   if (!WaitFor([&popup] { return (popup = FindGamePopupMenu()) != NULL; }, 3000)) {
     return Fail("a pop-up menu opens from the menu bar; none is visible");
   }
+  // What the player knows of the menu: how many entries the pop-up has and where the keys skip
+  // a separator. The resource menu tells.
+  HMODULE resources = LoadGameResources();
+  HMENU menu = resources != NULL ? LoadMenuA(resources, "IDR_MENU") : NULL;
+  HMENU items = menu != NULL ? GetSubMenu(menu, popupIndex) : NULL;
+  int entries = items != NULL ? GetMenuItemCount(items) : 0;
+  int downs = 0;
+  for (int i = 0; i < itemIndex && items != NULL; ++i) {
+    if ((GetMenuState(items, i, MF_BYPOSITION) & MF_SEPARATOR) == 0) ++downs;
+  }
+  if (menu != NULL) DestroyMenu(menu);
+  if (resources != NULL) FreeLibrary(resources);
   if (way == MENU_BY_MOUSE) {
-    if (!ClickPopupItem(popup, itemIndex)) return false;
+    if (!ClickPopupItem(popup, itemIndex, entries)) return false;
   } else {
-    // The keys skip separators; the resource menu tells where they are.
-    HMODULE resources = LoadGameResources();
-    HMENU menu = resources != NULL ? LoadMenuA(resources, "IDR_MENU") : NULL;
-    HMENU items = menu != NULL ? GetSubMenu(menu, popupIndex) : NULL;
-    int downs = 0;
-    for (int i = 0; i < itemIndex && items != NULL; ++i) {
-      if ((GetMenuState(items, i, MF_BYPOSITION) & MF_SEPARATOR) == 0) ++downs;
-    }
-    if (menu != NULL) DestroyMenu(menu);
-    if (resources != NULL) FreeLibrary(resources);
     for (int i = 0; i < downs; ++i) PressKey(VK_DOWN);
     PressKey(VK_RETURN);
   }

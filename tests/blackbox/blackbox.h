@@ -79,8 +79,8 @@ std::string DescribeBoard(const BoardView& board);
 
 // Waits for the first layout: every tile in its own slot with a real size.
 bool WaitForFirstLayout(DWORD timeoutMs, BoardView* board);
-// Waits for play to begin, with every tile in a slot; the time it was first seen goes to seenAt
-// when not NULL.
+// Waits for play to begin and the board to settle, every tile in a slot; the time play was first
+// seen goes to seenAt when not NULL.
 bool WaitForPlay(DWORD timeoutMs, double* seenAt);
 // Waits for a consistent board in which the tile fills the slot.
 bool WaitForTileInSlot(int tileId, int slot, DWORD timeoutMs, BoardView* board);

@@ -124,6 +124,7 @@ bool ScenarioPlay() {
   double playSeenAt = 0;
   bool good = WatchShuffle(&playSeenAt);
   if (FindGameDialog() != NULL) return Fail("no dialog after clicks during the shuffle; \"%s\" came", WindowText(FindGameDialog()).c_str());
+  if (!WaitForPlay(5000, NULL)) return Fail("the board settles once play has begun");
   if (!CheckMoves()) return false;
   double lastClick = 0;
   int moves = 0;
