@@ -26,16 +26,19 @@ quick=${TARVEL_BENCH_QUICK:-0}
 docs=$root/docs
 [ "$quick" = 1 ] && docs=$work/quick-report
 wine_run=(bash "$root/tests/wine/wine-run.sh" --template "$template")
-# The in-process benchmarks run on one core with their wineserver and X server: each window
-# operation is a round trip to those, and waking another, idle core for it costs a varying extra
-# on a virtual machine. On one core the figure is the work itself, with a far smaller spread.
+# The timed benchmarks run on one core with their wineserver and X server: each window operation
+# is a round trip to those, and waking another, idle core for it costs a varying extra on a
+# virtual machine. On one core the figure is the work itself, with a far smaller spread. The
+# footprint run, which is not timed, keeps to the other cores.
 pin_core=$(($(nproc) - 1))
+pinning=0
+[ "${TARVEL_BENCH_PIN:-1}" = 1 ] && [ "$pin_core" -ge 1 ] && command -v taskset >/dev/null && pinning=1
 Pinned() {
-  if [ "${TARVEL_BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null; then
-    taskset -c "$pin_core" "$@"
-  else
-    "$@"
-  fi
+  if [ "$pinning" = 1 ]; then taskset -c "$pin_core" "$@"; else "$@"; fi
+}
+# Keeps the calling shell, and so everything it starts, off the timed benchmarks' core.
+KeepOffPinnedCore() {
+  if [ "$pinning" = 1 ]; then taskset -p -c "0-$((pin_core - 1))" "$BASHPID" >/dev/null; fi
 }
 Stage() { printf '\n==== %s\n' "$*"; }
 Wanted() { case " $only " in *" $1 "*) return 0 ;; esac; return 1; }
@@ -102,6 +105,7 @@ RunWithServerLog() {
   TarvelCopyPrefix "$template" "$prefix" || return 125
   (
     trap 'TarvelStopWine "$prefix"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
+    KeepOffPinnedCore
     TarvelStartXvfb 1024x768x24 "$artifacts/xvfb.txt" || exit 125
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$TARVEL_XVFB_DISPLAY
     export TARVEL_ARTIFACTS=$artifacts TARVEL_ARTIFACTS_WIN
@@ -163,15 +167,15 @@ if Wanted loader; then
 fi
 if Wanted startup; then
   Stage "start-up: the game against the floor program, $startup_reps launches each"
-  "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
+  Pinned "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
     "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_delayload.exe" \
     --reps "$startup_reps" >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
-  "${wine_run[@]}" --timeout 900 --name bench-startup-parts --artifacts "$work/startup-parts" \
+  Pinned "${wine_run[@]}" --timeout 900 --name bench-startup-parts --artifacts "$work/startup-parts" \
     "$bench/startup_parts.exe" >>"$work/startup.out" 2>&1 || echo "start-up parts failed; see $work/startup.out"
 fi
 if Wanted click; then
   Stage "click to repaint: $click_reps clicks each, 4K picture"
-  "${wine_run[@]}" --timeout 900 --name bench-click --artifacts "$work/click" "$bench/click_bench.exe" "$game" \
+  Pinned "${wine_run[@]}" --timeout 900 --name bench-click --artifacts "$work/click" "$bench/click_bench.exe" "$game" \
     "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$click_reps" \
     >"$work/click.out" 2>&1 || echo "click benchmark failed; see $work/click.out"
 fi
@@ -193,7 +197,7 @@ Stage "report"
   echo "load_after=$(cat "$work/load-after.txt")"
   echo "commit=$(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD -- app tiles pictures platform puzzle resources 2>/dev/null || echo ' (with local changes)')"
   echo "serial=${TARVEL_BENCH_SERIAL:-0}"
-  echo "pinned=$([ "${TARVEL_BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null && echo "core $pin_core" || echo no)"
+  echo "pinned=$([ "$pinning" = 1 ] && echo "core $pin_core; the footprint on cores 0-$((pin_core - 1))" || echo no)"
   echo "quick=$quick"
 } >"$work/machine.txt"
 cat "$work"/{footprint,repaint,loader,startup,click}.out 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"

@@ -11,11 +11,14 @@
 #include <objbase.h>
 #include <olectl.h>
 #include <shellapi.h>
+#include <wincodec.h>
 
-// One function of each library, so that the loader maps them all at start-up as for the game.
-static void* const gameImports[] = {reinterpret_cast<void*>(&GetOpenFileNameA), reinterpret_cast<void*>(&ShellExecuteA),
+// One function of each library, so that the loader maps them all at start-up as for the game;
+// volatile, so that the compiler keeps the references.
+static void* volatile gameImports[] = {reinterpret_cast<void*>(&GetOpenFileNameA), reinterpret_cast<void*>(&ShellExecuteA),
                                     reinterpret_cast<void*>(&CreateStreamOnHGlobal),
-                                    reinterpret_cast<void*>(&OleLoadPicture)};
+                                    reinterpret_cast<void*>(&OleLoadPicture),
+                                    reinterpret_cast<void*>(&WICConvertBitmapSource)};
 #endif
 
 static bool showingSecond;
@@ -58,8 +61,10 @@ static LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, L
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
 #ifdef FLOOR_WITH_GAME_IMPORTS
-    if (gameImports[0] == NULL) {
-        return 1;
+    for (void* volatile& import : gameImports) {
+        if (import == NULL) {
+            return 1;
+        }
     }
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
 #endif

@@ -54,10 +54,25 @@ static RECT ClientOnScreen(HWND window)
     return area;
 }
 
-// Every tile in its own slot shows its own piece at its middle.
+static bool PixelNear(HDC screen, const RECT& area, int slot, COLORREF wanted)
+{
+    RECT r = SlotRect(area.right - area.left, area.bottom - area.top, slot);
+    COLORREF seen = GetPixel(screen, area.left + (r.left + r.right) / 2, area.top + (r.top + r.bottom) / 2);
+    return ColourDistance(seen, PieceColour(slot)) <= COLOUR_TOLERANCE && wanted == PieceColour(slot);
+}
+
+// Every tile in its own slot shows its own piece at its middle. The first and the last tile
+// painted are looked at alone first: a poll must cost the programs it watches little.
 static bool GameFullyPainted(HWND window)
 {
     RECT area = ClientOnScreen(window);
+    HDC screen = GetDC(NULL);
+    bool ends = area.right > area.left && PixelNear(screen, area, 1, PieceColour(1))
+        && PixelNear(screen, area, 25, PieceColour(25));
+    ReleaseDC(NULL, screen);
+    if (!ends) {
+        return false;
+    }
     Shot shot;
     if (area.right <= area.left || !GrabScreen(area, &shot)) {
         return false;
@@ -109,7 +124,7 @@ static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
         if (launch->paintedMs >= 0 && (launch->idleMs >= 0 || NowMs() - start > launch->paintedMs + IDLE_WAIT_MS)) {
             break;
         }
-        PumpMessages(1);
+        PumpMessages(2);
     }
     // Its end is not measured: the game would first sit out its shuffle's pause.
     DriverStopProgram(&process);

@@ -98,8 +98,8 @@ set xlabel "picture size (megapixels, logarithmic)"
 set ylabel "time (ms, logarithmic)"
 set logscale xy
 set xrange [0.2:50]
-set yrange [0.05:*]
-set key outside below vertical maxrows 3 box
+set yrange [0.05:1000]
+set key top left box opaque
 set grid
 plot "$tmp/517x388-capture.dat" using 1:2:3:4 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "repaint, 517 x 388 window, picture as a capture", \
      "$tmp/517x388-jpeg.dat" using 1:2:3:4 with yerrorlines lw 1 pt 6 dt 3 lc rgb "#1f77b4" title "repaint, 517 x 388 window, picture from a JPEG file", \
@@ -259,6 +259,15 @@ win64 preset and run under Wine on a private Xvfb display through the Wine test 
 count among them, the game's GDI objects and windows over many commands, is also a test:
 \`bench.footprint\` in CTest.
 
+The timed benchmarks run pinned to one core, together with their wineserver and X server
+(\`taskset\`): under Wine each window operation is a round trip to the wineserver, and on this
+virtual machine waking another, idle core for it adds a cost that changes from run to run. Tried
+both ways when the benchmarks were written: unpinned, the interquartile range of a repaint reached
+a third of its median and medians moved by half from one run to the next; pinned, the range stayed
+within about a tenth of the median. Pinned, a
+figure is the work of all three processes together. The footprint run, which is not timed, keeps
+to the other cores.
+
 How to read the figures: each is the **median** of repeated runs, with the **interquartile
 range** in brackets \[first quartile–third quartile\]; the repetitions and the minimum and maximum
 of each are in the figures file of the run (\`<build>/bench/figures.txt\`). Each figure is set
@@ -314,13 +323,6 @@ the rounded outline). The floor is one \`BitBlt\` of a client-sized bitmap onto 
 then \`GdiFlush\`, in the same run; repaints and floors alternate, their order swapped each time.
 Each figure has at least 25 repetitions and at least 1.2 s of them.
 
-The in-process benchmarks run pinned to one core (with their wineserver and X server): under
-Wine each window operation is a round trip to the wineserver, and on this virtual machine waking
-another, idle core for it adds a cost that changes from run to run. Tried both ways when the
-benchmark was written: unpinned, the interquartile range of a repaint was about ±30 % of its median
-and medians moved by half between runs; pinned, about ±5 %. Pinned, the figure is the work of all
-three processes together.
-
 | picture | window | source | repaint (ms) | floor (ms) | ratio |
 |---|---|---|---|---|---|
 $(RepaintRows)
@@ -331,8 +333,8 @@ $(RepaintRows)
 window, **$(N "$small_a") ms + $(N "$small_b") ms per megapixel of picture**, and for the
 1600 × 1200 window **$(N "$large_a") ms + $(N "$large_b") ms per megapixel** (the plot's axes are
 logarithmic). So the cost is mostly fixed: a picture 100 times larger (0.3 to 33 megapixels) adds
-much less than the fixed part costs: a COLORONCOLOR stretch that shrinks does not read every pixel
-of its source. A larger window costs more in both parts: the erase, the texture copies and
+much less than the fixed part costs, and the stretches' cost grows far more slowly than the
+picture's area. A larger window costs more in both parts: the erase, the texture copies and
 the stretches all write its pixels, and the fixed part grows from $(N "$small_a") to $(N "$large_a") ms
 for $(N "$area_ratio") times the client area. The ratio to the floor falls with the window's size
 ($(N "$r_small_min") to $(N "$r_small_max") for the small window, $(N "$r_large_min") to $(N "$r_large_max")
@@ -383,7 +385,7 @@ What the parts say:
   children): $(N "$clip") ms, $clip_word than without; the texture then skips the tiles, but the
   main window's visible region becomes a shape with 25 holes, which Wine works out for each of its
   contexts and clips every texture copy with.
-- Pinning to one core (above): a stable figure, no change to the program.
+- Pinning to one core (see the top): a stable figure, no change to the program.
 
 No change within what is fixed about the drawing was found that lowers the figure: the time is
 the platform's fixed cost per window and per memory context, and the number of both is fixed.
@@ -395,8 +397,9 @@ screen, for the game and for the floor, a minimal window program of the same out
 paints one colour (\`floor_window\`), launched in turn $(V "startup|game_painted_ms_n") times each
 (after one launch of each that is not counted), in the same Wine prefix. The driver first fills
 the screen with a picture of the 25 piece colours, so the game's start-up capture holds it; the
-game's first paint is complete when all 25 tiles show their own colour at their middles (one screen
-read per poll). Pixels, rather than \`WaitForInputIdle\`, because the pixels are what the player
+game's first paint is complete when all 25 tiles show their own colour at their middles. A poll
+reads two pixels (the first and the last tile painted) and the other 23 only when those match, so
+that polling takes little of the core from the programs it watches. Pixels, rather than \`WaitForInputIdle\`, because the pixels are what the player
 waits for, and under Wine a paint reaches the screen only when Wine copies the window's surface to
 the X server; \`WaitForInputIdle\` returns when the program first waits for input, which for the
 game is just after its first paint. Both are given:
