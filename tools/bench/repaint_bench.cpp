@@ -31,6 +31,7 @@ struct Size {
 static const Size PICTURE_SIZES[] = {{640, 480}, {1920, 1080}, {3840, 2160}, {7680, 4320}};
 static const Size WINDOW_SIZES[] = {{MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT}, {1600, 1200}};
 // Each figure takes at least this many repetitions and at least this long, whichever is more.
+// All the pictures are repainted in turn, so a window takes this long for each of them.
 static const int MIN_REPS = 25;
 static const double MIN_MEASURE_MS = 1200.0;
 static const int MAX_REPS = 400;
@@ -291,9 +292,90 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
     PumpPending();
 }
 
-// Repaints and plain blits in turn, the order swapped every time, until there are enough of both.
-static void MeasurePicture(HWND window, Size outer, Size pictureSize, const char* source)
+static bool Chosen(Size size, Size only);
+
+// One picture to repaint with, and what its repaints and the floors beside them took.
+struct Subject {
+    Size size;
+    const char* source;
+    HBITMAP picture;
+    IPicture* decoded;  // the picture object that owns a decoded bitmap; none for a capture's
+    std::vector<double> repaints;
+    std::vector<double> floors;
+};
+
+// Tells how the picture is stored: its depth and whether it is a DIB section.
+static void NoteFormat(const Subject& subject)
 {
+    DIBSECTION section;
+    int got = GetObjectA(subject.picture, sizeof(section), &section);
+    PrintNote("picture %dx%d from %s: %d bits per pixel, %s", subject.size.width, subject.size.height,
+              subject.source, section.dsBm.bmBitsPixel,
+              got == static_cast<int>(sizeof(section)) ? "a DIB section" : "a device bitmap");
+}
+
+// A generated picture in the screen's format for each size, as captures give; and, when a folder
+// of JPEG files was named, the same sizes decoded by the game's own loader, as Open Image gives.
+// The loader keeps only its last picture, so each decoded one is taken over from it.
+static std::vector<Subject> MakeSubjects()
+{
+    std::vector<Subject> subjects;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Size size : PICTURE_SIZES) {
+            if (!Chosen(size, onlyPicture)) {
+                continue;
+            }
+            Subject subject = {size, pass == 0 ? "capture" : "jpeg", NULL, NULL, {}, {}};
+            if (pass == 0) {
+                subject.picture = MakePicture(size);
+            } else if (!jpegFolder.empty()) {
+                std::string path = jpegFolder + "\\picture-" + SizeText(size.width, size.height) + ".jpg";
+                if (!LoadPictureFile(path.c_str(), &subject.picture)) {
+                    PrintNote("%s did not load; the JPEG figure of this size is left out", path.c_str());
+                    continue;
+                }
+                subject.decoded = decodedPicture;
+                decodedPicture = NULL;
+            } else {
+                continue;
+            }
+            NoteFormat(subject);
+            subjects.push_back(subject);
+        }
+    }
+    return subjects;
+}
+
+static void FreeSubjects(std::vector<Subject>* subjects)
+{
+    for (Subject& subject : *subjects) {
+        if (subject.decoded != NULL) {
+            subject.decoded->Release();
+        } else {
+            DeleteObject(subject.picture);
+        }
+    }
+    subjects->clear();
+}
+
+static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
+{
+    PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height))
+                               + TextField("client", SizeText(client.right, client.bottom))
+                               + TextField("picture", SizeText(subject.size.width, subject.size.height))
+                               + TextField("source", subject.source)
+                               + NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height)
+                               + SpreadFields("repaint_ms", SpreadOf(subject.repaints))
+                               + SpreadFields("floor_ms", SpreadOf(subject.floors))
+                               + SpreadFields("ratio", SpreadOf(PairedRatios(subject.repaints, subject.floors))));
+}
+
+// Every picture in turn, one repaint and one plain blit each, in rounds: a slow spell of the
+// machine falls on all the pictures alike. The order of repaint and blit swaps every round.
+static void MeasureWindow(HWND window, Size outer)
+{
+    FreeCurrentPicture();
+    std::vector<Subject> subjects = MakeSubjects();
     RECT client;
     GetClientRect(window, &client);
     HDC windowContext = GetDC(window);
@@ -302,81 +384,49 @@ static void MeasurePicture(HWND window, Size outer, Size pictureSize, const char
     HGDIOBJ previous = SelectObject(sourceContext, blitSource);
     PatBlt(sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
 
-    for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        TimeFullRepaint(window);
-        TimePlainBlit(windowContext, sourceContext, client);
-        PumpPending();
+    for (Subject& subject : subjects) {
+        currentPicture = subject.picture;
+        for (int warmUp = 0; warmUp < 2; ++warmUp) {
+            TimeFullRepaint(window);
+            TimePlainBlit(windowContext, sourceContext, client);
+            PumpPending();
+        }
     }
-    std::vector<double> repaints;
-    std::vector<double> floors;
     double started = NowMs();
-    for (int i = 0; i < MAX_REPS; ++i) {
-        if (i >= minReps && NowMs() - started >= minMeasureMs) {
-            break;
+    double wanted = minMeasureMs * static_cast<double>(subjects.size());
+    for (int round = 0; round < MAX_REPS && (round < minReps || NowMs() - started < wanted); ++round) {
+        for (Subject& subject : subjects) {
+            currentPicture = subject.picture;
+            if (round % 2 == 0) {
+                subject.floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+                subject.repaints.push_back(TimeFullRepaint(window));
+            } else {
+                subject.repaints.push_back(TimeFullRepaint(window));
+                subject.floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+            }
+            PumpPending();
         }
-        if (i % 2 == 0) {
-            floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
-            repaints.push_back(TimeFullRepaint(window));
-        } else {
-            repaints.push_back(TimeFullRepaint(window));
-            floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
-        }
-        PumpPending();
     }
-
     SelectObject(sourceContext, previous);
     DeleteObject(blitSource);
     DeleteDC(sourceContext);
     ReleaseDC(window, windowContext);
 
-    PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height))
-                               + TextField("client", SizeText(client.right, client.bottom))
-                               + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
-                               + TextField("source", source)
-                               + NumberField("picture_mpix", pictureSize.width * 1e-6 * pictureSize.height)
-                               + SpreadFields("repaint_ms", SpreadOf(repaints))
-                               + SpreadFields("floor_ms", SpreadOf(floors))
-                               + SpreadFields("ratio", SpreadOf(PairedRatios(repaints, floors))));
+    for (const Subject& subject : subjects) {
+        PrintSubject(subject, outer, client);
+    }
     // The parts for the smallest picture, the one of the click figure and the largest.
-    bool partsWanted = pictureSize.width == 640 || pictureSize.width == 3840 || pictureSize.width == 7680;
-    if (anatomy && partsWanted && std::strcmp(source, "capture") == 0) {
-        MeasureParts(window, outer, pictureSize);
+    for (const Subject& subject : subjects) {
+        int width = subject.size.width;
+        if (anatomy && std::strcmp(subject.source, "capture") == 0 && (width == 640 || width == 3840 || width == 7680)) {
+            currentPicture = subject.picture;
+            currentSource = subject.source;
+            MeasureParts(window, outer, subject.size);
+        }
     }
-}
-
-// Tells how the picture is stored: its depth and whether it is a DIB section.
-static void NoteFormat(const char* source, Size size)
-{
-    DIBSECTION section;
-    int got = GetObjectA(currentPicture, sizeof(section), &section);
-    PrintNote("picture %dx%d from %s: %d bits per pixel, %s", size.width, size.height, source,
-              section.dsBm.bmBitsPixel, got == static_cast<int>(sizeof(section)) ? "a DIB section" : "a device bitmap");
-}
-
-// A generated picture in the screen's format, as captures give; and, when a folder of JPEG files
-// was named, the same size decoded by the game's own loader, as Open Image gives.
-static void MeasureBothSources(HWND window, Size outer, Size size)
-{
-    FreeCurrentPicture();
-    currentPicture = MakePicture(size);
-    currentSource = "capture";
-    NoteFormat(currentSource, size);
-    MeasurePicture(window, outer, size, currentSource);
-    if (jpegFolder.empty()) {
-        return;
-    }
-    std::string path = jpegFolder + "\\picture-" + SizeText(size.width, size.height) + ".jpg";
-    FreeCurrentPicture();
-    HBITMAP loaded = NULL;
-    if (!LoadPictureFile(path.c_str(), &loaded)) {
-        PrintNote("%s did not load; the JPEG figure of this size is left out", path.c_str());
-        return;
-    }
-    currentPicture = loaded;
-    currentSource = "jpeg";
-    NoteFormat(currentSource, size);
-    MeasurePicture(window, outer, size, currentSource);
-    FreeCurrentPicture();
+    // The pictures are this benchmark's, not the main window's, which must not free them.
+    currentPicture = NULL;
+    FreeSubjects(&subjects);
 }
 
 static Size ParseSize(const char* text)
@@ -435,11 +485,7 @@ int main(int argc, char** argv)
             std::printf("error: the main window could not be created\n");
             return 1;
         }
-        for (Size picture : PICTURE_SIZES) {
-            if (Chosen(picture, onlyPicture)) {
-                MeasureBothSources(window, outer, picture);
-            }
-        }
+        MeasureWindow(window, outer);
         DestroyWindow(window);
         PumpPending();
     }

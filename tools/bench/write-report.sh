@@ -320,8 +320,11 @@ device bitmaps. One repaint is \`RedrawWindow\` with invalidate, erase, all chil
 now, then \`GdiFlush\`: the main window's paint (texture, 25 \`MoveWindow\` calls) and the 25 tiles'
 paints (a memory context each, a COLORONCOLOR \`StretchBlt\` from the whole picture, the frame and
 the rounded outline). The floor is one \`BitBlt\` of a client-sized bitmap onto the same window,
-then \`GdiFlush\`, in the same run; repaints and floors alternate, their order swapped each time.
-Each figure has at least 25 repetitions and at least 1.2 s of them.
+then \`GdiFlush\`, in the same run. The eight pictures of a window are repainted in rotation, one
+repaint and one floor each per round, the order of the two swapped every round, so that a slow
+spell of the machine falls on all of them alike (measuring one picture after another, as the
+benchmark first did, let such spells bend the curve); at least 25 rounds and at least 1.2 s per
+picture.
 
 | picture | window | source | repaint (ms) | floor (ms) | ratio |
 |---|---|---|---|---|---|
@@ -415,8 +418,8 @@ Ratio, game / floor: **$(S "startup|ratio")**; floor with the game's libraries /
 $(S "startup|imports_ratio")$( [ -n "$(V "startup|variant_ratio")" ] && printf '; the experiment / floor: %s' "$(S "startup|variant_ratio")").
 
 **Where the time goes.** The libraries that the game imports beyond user32 and gdi32 (comdlg32,
-shell32, ole32, oleaut32, windowscodecs) and starting COM add $(N "$library_share") ms to the floor
-program. The game's own steps, timed in-process (\`startup_parts\`, the main window made and
+shell32, ole32, oleaut32, windowscodecs) and starting COM $(Less 0 "$library_share" && printf 'add %s ms to' "$(N "$library_share")" || printf 'add nothing that shows beside the spread of')
+the floor program. The game's own steps, timed in-process (\`startup_parts\`, the main window made and
 destroyed again and again; the first round apart, as it pays for first uses):
 
 | step | first round (ms) | later rounds (ms) |
@@ -433,8 +436,8 @@ whenever a managed top-level window goes away (see section 4).
 **What was tried.** Building the game so that comdlg32, shell32, oleaut32 and windowscodecs are
 loaded at their first call instead of at start (\`TarvelShuffle_delayload\`, made by
 \`tools/bench/CMakeLists.txt\` from the game's own code with delay-import libraries; ole32 stays, since
-COM starts at once): the complete paint came $(N "$variant_gain") ms earlier than the game's in this
-run. Only Open Image, Visit Website and the imaging fallback of the loader use those libraries, so
+COM starts at once): the complete paint came $(Less 0 "$variant_gain" && printf '%s ms earlier' "$(N "$variant_gain")" || printf 'no earlier (%s ms)' "$(N "$variant_gain")") than the
+game's in this run. Only Open Image, Visit Website and the imaging fallback of the loader use those libraries, so
 nothing that the program does changes: the change is to the link of \`app/CMakeLists.txt\` alone
 (with MSVC, \`/DELAYLOAD\` of the four libraries and \`delayimp.lib\`). It is not made here: the program
 is another engineer's.
