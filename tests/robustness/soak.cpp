@@ -1,0 +1,384 @@
+// The soak: thousands of real clicks on random tiles in play, between random menu commands,
+// for a bounded time; at the end the game answers, its GDI objects, windows and memory are where
+// they were after the warm-up, and Exit ends it with exit code 0.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "probes.h"
+#include "robustness.h"
+
+static const int IDM_ABOUT = 40001;
+static const int IDM_OPEN_IMAGE = 40002;
+static const int IDM_SHUFFLE = 40003;
+static const int IDM_EXIT = 40004;
+static const int IDM_CAPTURE_SCREEN = 40005;
+static const char FAILURE_TEXT[] = "File did not load properly.";
+// The sequence of clicks and commands is the same on every run.
+static const unsigned SOAK_SEED = 20240917;
+// Real clicks sent back to back before the board is read again.
+static const int CLICK_BURST = 200;
+// How long the board has to stay put after a burst before it counts as settled.
+static const double SETTLE_S = 0.3;
+// What the resident and the private memory may grow by over the soak.
+static const double MEMORY_GROWTH_MB = 32.0;
+
+enum Command { COMMAND_ABOUT, COMMAND_OPEN_BAD, COMMAND_OPEN_GOOD, COMMAND_SHUFFLE, COMMAND_CAPTURE, COMMAND_KINDS };
+
+static const struct {
+  const char* name;
+  int weight;  // in hundredths
+} COMMANDS[COMMAND_KINDS] = {
+    {"About opened and closed", 30}, {"Open Image of a bad file", 30}, {"Open Image of a good file", 13},
+    {"Shuffle Pieces", 14}, {"Capture Screen", 13},
+};
+
+static std::vector<std::string> goodFiles;
+static std::vector<std::string> badFiles;
+static int commandCount[COMMAND_KINDS];
+static int clicksSent;
+
+static unsigned soakState = SOAK_SEED;
+
+static unsigned SoakRandom(unsigned below) {
+  soakState = soakState * 1103515245u + 12345u;
+  return (soakState >> 8) % below;
+}
+
+static bool MakeSoakFiles(const std::string& corpus, const std::string& work) {
+  goodFiles = {corpus + "\\pieces.bmp", corpus + "\\gif-163x122.gif", corpus + "\\jpeg-163x122.jpg",
+               corpus + "\\bmp-rle8-163x122.bmp"};
+  badFiles = {work + "\\empty.bmp", work + "\\notes.jpg", work + "\\cut.bmp", work + "\\missing.gif"};
+  FILE* empty = fopen(badFiles[0].c_str(), "wb");
+  FILE* notes = fopen(badFiles[1].c_str(), "wb");
+  FILE* cut = fopen(badFiles[2].c_str(), "wb");
+  bool made = empty != NULL && notes != NULL && cut != NULL;
+  if (notes != NULL) fputs("Not a picture.\n", notes);
+  if (cut != NULL) fwrite("BM\x36\x10\0\0\0\0", 1, 8, cut);
+  for (FILE* f : {empty, notes, cut}) {
+    if (f != NULL) fclose(f);
+  }
+  DeleteFileA(badFiles[3].c_str());
+  return made || Fail("the soak's bad files can be written in %s", work.c_str());
+}
+
+static bool IsNewGame(const BoardView& board) {
+  return BoardInOwnSlots(board) && board.visible[25] && AllTilesDisabled(board);
+}
+
+static bool AwaitPlay(const char* after) {
+  BoardView board;
+  HWND box = NULL;
+  bool reset = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && IsNewGame(board)); }, 8000);
+  if (box != NULL) return Fail("no message after %s; \"%s\" came", after, MessageBoxText(box).c_str());
+  if (!reset) return Fail("a new game after %s; seen %s", after, DescribeBoard(board).c_str());
+  return WaitForPlay(20000, NULL) || Fail("play after %s", after);
+}
+
+static bool BoardKept(const BoardView& before, const char* after) {
+  BoardView now;
+  bool kept = WaitFor(
+      [&] {
+        if (!ReadBoard(&now) || !BoardPlaying(now)) return false;
+        for (int id = 1; id <= 25; ++id) {
+          if (now.slot[id] != before.slot[id]) return false;
+        }
+        return true;
+      },
+      3000);
+  return kept || Fail("after %s the game goes on as it was, %s; seen %s", after, DescribeBoard(before).c_str(),
+                      DescribeBoard(now).c_str());
+}
+
+static bool OpenThrough(const std::string& path) {
+  PostMenuCommand(IDM_OPEN_IMAGE);
+  HWND dialog = WaitForOpenDialog(10000);
+  return dialog != NULL && EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog);
+}
+
+// A board read twice alike, every tile in a slot: no paint was moving the tiles meanwhile.
+static bool ReadSteadyBoard(BoardView* board) {
+  return WaitFor(
+      [board] {
+        BoardView again;
+        return ReadBoard(board) && BoardConsistent(*board) && ReadBoard(&again) &&
+               memcmp(again.slot, board->slot, sizeof again.slot) == 0;
+      },
+      3000);
+}
+
+static bool RunCommand(Command command) {
+  BoardView before;
+  if (!ReadSteadyBoard(&before)) return Fail("a steady board before the command; seen %s", DescribeBoard(before).c_str());
+  ++commandCount[command];
+  fprintf(stderr, "robustness: command %s\n", COMMANDS[command].name);
+  fflush(stderr);
+  switch (command) {
+    case COMMAND_ABOUT: {
+      PostMenuCommand(IDM_ABOUT);
+      HWND about = WaitForGameDialog(5000);
+      if (about == NULL) return Fail("the About box opens");
+      // OK, the caption's close box (the cancel command) or Escape, in turn.
+      int way = commandCount[command] % 3;
+      if (way == 0) {
+        PostMessageA(FindControl(about, IDOK), BM_CLICK, 0, 0);
+      } else if (way == 1) {
+        PostMessageA(about, WM_COMMAND, IDCANCEL, 0);
+      } else {
+        PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(about, WM_KEYUP, VK_ESCAPE, 0);
+      }
+      if (!WaitForNoGameDialog(5000)) return Fail("the About box closes (way %d)", way);
+      return BoardKept(before, "the About box");
+    }
+    case COMMAND_OPEN_BAD: {
+      const std::string& path = badFiles[SoakRandom(static_cast<unsigned>(badFiles.size()))];
+      if (!OpenThrough(path)) return false;
+      HWND box = WaitForGameDialog(5000);
+      if (box == NULL || !WaitFor([box] { return MessageBoxText(box) == FAILURE_TEXT; }, 2000)) {
+        BoardView now;
+        ReadBoard(&now);
+        return Fail("\"%s\" for %s; %s, board %s", FAILURE_TEXT, path.c_str(),
+                    box == NULL ? "no dialog came" : ("a dialog \"" + WindowText(box) + "\" saying \"" + MessageBoxText(box) + "\"").c_str(),
+                    DescribeBoard(now).c_str());
+      }
+      PostMessageA(FindControl(box, IDOK), BM_CLICK, 0, 0);
+      if (!WaitForNoGameDialog(5000)) return Fail("the failure message closes");
+      return BoardKept(before, "a failed Open Image");
+    }
+    case COMMAND_OPEN_GOOD:
+      return OpenThrough(goodFiles[SoakRandom(static_cast<unsigned>(goodFiles.size()))]) && AwaitPlay("Open Image");
+    case COMMAND_SHUFFLE:
+      PostMenuCommand(IDM_SHUFFLE);
+      return AwaitPlay("Shuffle Pieces");
+    case COMMAND_CAPTURE:
+      PostMenuCommand(IDM_CAPTURE_SCREEN);
+      return AwaitPlay("Capture Screen");
+    default:
+      return false;
+  }
+}
+
+static Command DrawCommand() {
+  unsigned draw = SoakRandom(100);
+  int kind = 0;
+  for (unsigned sum = COMMANDS[0].weight; draw >= sum && kind + 1 < COMMAND_KINDS;) sum += COMMANDS[++kind].weight;
+  return static_cast<Command>(kind);
+}
+
+// What lies under the middle of each tile, for a click that did nothing.
+static std::string DescribeTileWindows(const BoardView& board) {
+  std::string text = "under the tiles:";
+  for (int id = 1; id <= 24; ++id) {
+    const RECT& r = board.screenRect[id];
+    POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    HWND under = WindowFromPoint(middle);
+    char className[64] = "";
+    GetClassNameA(under, className, sizeof className);
+    text += Format(" %d:%s/%d", id, className, GetDlgCtrlID(under));
+  }
+  HWND front = GetForegroundWindow();
+  char frontClass[64] = "";
+  GetClassNameA(front, frontClass, sizeof frontClass);
+  return text + Format("; foreground %s \"%s\", game window enabled %d", frontClass, WindowText(front).c_str(),
+                       IsWindowEnabled(GameWindow()));
+}
+
+// A burst of real clicks on random visible tiles, from one read of the board; the tiles move
+// only when the game paints, so a click may land on a tile that has just moved or on the gap.
+static bool ClickBurst(int count) {
+  BoardView board;
+  if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board) && BoardPlaying(board); }, 5000)) {
+    return Fail("a board in play for the clicks; seen %s", DescribeBoard(board).c_str());
+  }
+  BoardView start = board;
+  for (int i = 0; i < count; ++i) {
+    ClickTile(board, 1 + static_cast<int>(SoakRandom(24)));
+    ++clicksSent;
+    if (i % 10 == 9) ReadBoard(&board);
+  }
+  // The board settles as a permutation again, still in play, and not where it was. The game
+  // handles the queued clicks before it paints, so a board unchanged for a while is the last.
+  double steadySince = 0;
+  int last[26] = {};
+  bool settled = WaitFor(
+      [&] {
+        if (!ReadBoard(&board) || !BoardConsistent(board) || !BoardPlaying(board)) {
+          steadySince = 0;
+          return false;
+        }
+        if (steadySince == 0 || memcmp(last, board.slot, sizeof last) != 0) {
+          memcpy(last, board.slot, sizeof last);
+          steadySince = NowSeconds();
+        }
+        return NowSeconds() - steadySince >= SETTLE_S;
+      },
+      5000);
+  if (!settled) return Fail("the board settles in play after %d clicks; seen %s", count, DescribeBoard(board).c_str());
+  if (FindGameDialog() != NULL) {
+    // A burst that happened to solve the board: close the message and go on with a new game.
+    DriverLog("note: \"%s\" after a burst of clicks", MessageBoxText(FindGameDialog()).c_str());
+    PostMessageA(FindGameDialog(), WM_COMMAND, IDOK, 0);
+    WaitForNoGameDialog(3000);
+    PostMenuCommand(IDM_SHUFFLE);
+    return AwaitPlay("Shuffle Pieces after a solved board");
+  }
+  if (memcmp(start.slot, board.slot, sizeof board.slot) == 0) {
+    SaveScreenshot("soak-clicks-failure.bmp", NULL);
+    return Fail("%d clicks on tiles in play move tiles; the board is as before; %s", count, DescribeTileWindows(board).c_str());
+  }
+  std::string why;
+  ++clicksSent;
+  return ClickMovesTile(3000, &why) || Fail("a single click after a burst moves its tile; %s", why.c_str());
+}
+
+struct Levels {
+  GdiCounts gdi;
+  int windows;
+  MemorySample memory;
+};
+
+// The game's levels once it is quiet in play: the GDI objects read twice alike.
+static bool ReadLevels(Levels* levels) {
+  if (!WaitForPlay(20000, NULL)) return Fail("play, to read the game's levels");
+  GdiCounts last = {-2, {}};
+  bool steady = WaitFor(
+      [&] {
+        PumpMessages(300);
+        GdiCounts now = GameGdiObjects();
+        bool same = now.total >= 0 && now.total == last.total && now.byType == last.byType;
+        last = now;
+        return same;
+      },
+      10000);
+  levels->gdi = last;
+  // A mark in Wine's log, where the game's trace lines go too, for a look at the objects later.
+  fprintf(stderr, "robustness: levels read, %d live GDI objects\n", last.total);
+  fflush(stderr);
+  levels->windows = CountGameWindows();
+  SampleGameMemory(&levels->memory);
+  return steady || Fail("a steady GDI object count from Wine's trace; last read %d", last.total);
+}
+
+static std::string DescribeGdi(const GdiCounts& counts) {
+  std::string text = Format("%d", counts.total);
+  const char* sep = " (";
+  for (const auto& type : counts.byType) {
+    if (type.second == 0) continue;
+    std::string name = type.first.compare(0, 10, "NTGDI_OBJ_") == 0 ? type.first.substr(10) : type.first;
+    text += sep + name + " " + std::to_string(type.second);
+    sep = ", ";
+  }
+  return text + (counts.byType.empty() ? "" : ")");
+}
+
+// The same commands end the warm-up and the soak, so that the game holds the same pictures at
+// both readings: the capture as current picture, the last file's decoded picture and the
+// fallback copy.
+static const Command CLOSING_COMMANDS[] = {COMMAND_ABOUT, COMMAND_OPEN_BAD, COMMAND_OPEN_GOOD, COMMAND_SHUFFLE,
+                                           COMMAND_CAPTURE};
+
+static bool RunClosingCommands(const char* when) {
+  for (Command command : CLOSING_COMMANDS) {
+    if (!RunCommand(command)) return Fail("the command %s %s", COMMANDS[command].name, when);
+  }
+  return true;
+}
+
+bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int commands, int seconds) {
+  if (!MakeSoakFiles(corpus, work) || !StartProbedGame(true)) return false;
+  double start = NowSeconds();
+  Levels cold;
+  if (!ReadLevels(&cold)) return false;
+  // Wine fills its caches on first use (fonts; the open-file dialog's icons for each folder it
+  // shows): twice the closing commands first, so that the dialog has shown both folders.
+  if (!RunClosingCommands("in the warm-up") || !RunClosingCommands("in the warm-up")) return false;
+  Levels before;
+  if (!ReadLevels(&before)) return false;
+  DriverLog("levels after the warm-up: GDI objects %s (%s at the start), %d windows, %.0f MB resident, %.0f MB private",
+            DescribeGdi(before.gdi).c_str(), DescribeGdi(cold.gdi).c_str(), before.windows, before.memory.workingSetMb,
+            before.memory.privateMb);
+  for (int& count : commandCount) count = 0;
+  clicksSent = 0;
+
+  double soakStart = NowSeconds();
+  double deadline = soakStart + seconds;
+  int done = 0;
+  bool good = true;
+  while ((clicksSent < clicks || done < commands) && NowSeconds() < deadline) {
+    int left = std::max(1, commands - done);
+    int burst = std::min(CLICK_BURST, std::max(0, (clicks - clicksSent) / left));
+    if (burst > 0 && !ClickBurst(burst)) {
+      good = false;
+      break;
+    }
+    if (done < commands) {
+      Command command = DrawCommand();
+      if (!RunCommand(command)) {
+        good = Fail("command %d, %s, does its work", done + 1, COMMANDS[command].name);
+        break;
+      }
+      ++done;
+    }
+  }
+  double soakSeconds = NowSeconds() - soakStart;
+  bool inTime = clicksSent >= clicks && done >= commands;
+  if (!inTime) {
+    good = Fail("%d clicks and %d commands within %d s; %d clicks and %d commands done", clicks, commands, seconds,
+                clicksSent, done) && false;
+  }
+  Levels after;
+  bool levels = good && RunClosingCommands("at the end") && ReadLevels(&after);
+  std::string why;
+  bool answers = GameAnswers(2000) && ClickMovesTile(3000, &why);
+  if (!answers) good = Fail("the game answers and a click moves a tile after the soak; %s", why.c_str());
+  if (levels) {
+    // Regions are Wine's own, the update and visible regions of the windows, and follow what
+    // needs painting at the moment; the game makes none. Every other type must match.
+    GdiCounts gameOwn[2] = {before.gdi, after.gdi};
+    for (GdiCounts& counts : gameOwn) {
+      counts.byType.erase("NTGDI_OBJ_REGION");
+      for (auto type = counts.byType.begin(); type != counts.byType.end();) {
+        type = type->second == 0 ? counts.byType.erase(type) : std::next(type);
+      }
+    }
+    if (gameOwn[0].byType != gameOwn[1].byType) {
+      good = Fail("the live GDI objects after the soak as after the warm-up, regions aside: %s; %s",
+                  DescribeGdi(before.gdi).c_str(), DescribeGdi(after.gdi).c_str());
+    }
+    if (after.windows != before.windows) {
+      good = Fail("the game's windows after the soak as after the warm-up, %d; %d", before.windows, after.windows);
+    }
+    if (after.memory.workingSetMb > before.memory.workingSetMb + MEMORY_GROWTH_MB ||
+        after.memory.privateMb > before.memory.privateMb + MEMORY_GROWTH_MB) {
+      good = Fail("memory within %.0f MB of its level after the warm-up (%.0f MB resident, %.0f MB private); %.0f MB and %.0f MB",
+                  MEMORY_GROWTH_MB, before.memory.workingSetMb, before.memory.privateMb, after.memory.workingSetMb,
+                  after.memory.privateMb);
+    }
+  }
+  PostMenuCommand(IDM_EXIT);
+  DWORD code = 99;
+  bool exited = WaitForGameExit(10000, &code) && code == 0;
+  if (!exited) good = Fail("Exit ends the game with exit code 0 after the soak (code %lu)", code);
+  DriverLog("soak: %d clicks and %d commands in %.0f s; GDI objects %s -> %s, windows %d -> %d, resident %.0f -> %.0f MB",
+            clicksSent, done, soakSeconds, DescribeGdi(before.gdi).c_str(), levels ? DescribeGdi(after.gdi).c_str() : "-",
+            before.windows, levels ? after.windows : -1, before.memory.workingSetMb,
+            levels ? after.memory.workingSetMb : 0.0);
+
+  std::string byKind;
+  for (int kind = 0; kind < COMMAND_KINDS; ++kind) {
+    byKind += Format("%s%s: %d", kind == 0 ? "" : ", ", COMMANDS[kind].name, commandCount[kind]);
+  }
+  WriteResultLine({"soak", BITNESS, good ? "ok" : "FAILED", Format("%d", clicksSent), Format("%d", done), byKind,
+                   Format("%.0f", soakSeconds), DescribeGdi(cold.gdi), DescribeGdi(before.gdi),
+                   levels ? DescribeGdi(after.gdi) : "-", Format("%d", before.windows),
+                   Format("%d", levels ? after.windows : -1), Format("%.0f", before.memory.workingSetMb),
+                   Format("%.0f", levels ? after.memory.workingSetMb : 0.0), Format("%.0f", before.memory.privateMb),
+                   Format("%.0f", levels ? after.memory.privateMb : 0.0), answers ? "yes" : "no",
+                   exited ? "0" : Format("%lu", code), Format("%.0f", NowSeconds() - start)});
+  return true;
+}
