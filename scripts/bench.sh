@@ -2,7 +2,7 @@
 # Builds the benchmarks of the 64-bit program, runs them under Wine and rewrites
 # docs/performance.md (the figures against their floors, the machine, what was tried) and
 # docs/performance-repaint.png (repaint time against the picture's size). The benchmarks report;
-# nothing here passes or fails on time. Takes about five minutes.
+# nothing here passes or fails on time. Takes about seven minutes.
 #   TARVEL_BENCH_BUILD=DIR        build folder (default build/win64)
 #   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click; the
 #                                 report then takes the other figures from the last full run

@@ -36,7 +36,8 @@ static bool Near(COLORREF seen, COLORREF wanted)
     return ColourDistance(seen, wanted) <= COLOUR_TOLERANCE;
 }
 
-// Presses the button at the point and polls the screen until the condition on it holds; the
+// Presses the button at the point and polls the screen, a millisecond apart so as to leave the
+// core to the programs watched, until the condition on it holds; the
 // time from the press, or -1 when it never did.
 template <typename Painted>
 static double TimeClick(POINT at, Painted painted)
@@ -49,7 +50,7 @@ static double TimeClick(POINT at, Painted painted)
         if (painted()) {
             return NowMs() - start;
         }
-        Sleep(0);
+        Sleep(1);
     }
     return -1;
 }

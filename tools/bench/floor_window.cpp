@@ -43,6 +43,12 @@ static LRESULT OnFloorClick(HWND window)
     return 0;
 }
 
+static LRESULT OnFloorDestroy()
+{
+    PostQuitMessage(0);
+    return 0;
+}
+
 static LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -51,8 +57,7 @@ static LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, L
     case WM_LBUTTONDOWN:
         return OnFloorClick(window);
     case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+        return OnFloorDestroy();
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -56,7 +56,9 @@ S() {
 # a - b, and a / b, of two values.
 Minus() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "") print ""; else print a - b }'; }
 Over() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print ""; else print a / b }'; }
-# "a" when a < b, else "b".
+# a as a share of b, in per cent.
+Percent() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) printf "–"; else printf "%.0f %%", 100 * a / b }'; }
+# True when a < b.
 Less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && b != "" && a + 0 < b + 0) }'; }
 
 windows="517x388 1600x1200"
@@ -285,7 +287,7 @@ same job. A ratio is figure / floor, taken run by run and then summarised the sa
 | date of the run | $(M date) |
 | load average (1, 5, 15 min) before / after | $(M load_before) / $(M load_after) |
 | the game's code | commit $(M commit) |
-| in-process benchmarks pinned | $(M pinned) |
+| timed benchmarks pinned to | $(M pinned) |
 
 Other programs ran on the machine at the same time (the load average says how much); the spread
 of each figure shows what that did to it.
@@ -468,11 +470,9 @@ $(for file in picture-3840x2160.jpg $bmp large-3840x2160.gif; do
     "$(S "loader_part|$file|free_block|ms")"
 done)
 
-For JPEG and GIF the decoder's work dwarfs the rest: the loader's share is $(N "$(V "loader|picture-3840x2160.jpg|overhead_ms")") and
-$(N "$(V "loader|large-3840x2160.gif|overhead_ms")") ms, against interquartile ranges of the decoder alone of
-$(N "$(Minus "$(V "loader|picture-3840x2160.jpg|decode_ms_q3")" "$(V "loader|picture-3840x2160.jpg|decode_ms_q1")")") and
-$(N "$(Minus "$(V "loader|large-3840x2160.gif|decode_ms_q3")" "$(V "loader|large-3840x2160.gif|decode_ms_q1")")") ms: the reading of a
-few megabytes$(Less "$(V "loader|picture-3840x2160.jpg|overhead_ms")" "$(Minus "$(V "loader|picture-3840x2160.jpg|decode_ms_q3")" "$(V "loader|picture-3840x2160.jpg|decode_ms_q1")")" && printf ', inside the noise of decoding them').
+For JPEG and GIF the decoder's work dwarfs the rest: the loader's own share is
+$(N "$(V "loader|picture-3840x2160.jpg|overhead_ms")") ms for the JPEG file ($(Percent "$(V "loader|picture-3840x2160.jpg|overhead_ms")" "$(V "loader|picture-3840x2160.jpg|decode_ms")") of its decoding) and
+$(N "$(V "loader|large-3840x2160.gif|overhead_ms")") ms for the GIF file ($(Percent "$(V "loader|large-3840x2160.gif|overhead_ms")" "$(V "loader|large-3840x2160.gif|decode_ms")")): the reading of a few megabytes.
 The bitmap file is the far one: its decoding is little more than a copy, and reading it into a
 new block costs $(N "$bmp_read") ms, while reading into memory already in use takes
 $(N "$bmp_reread") ms: the rest is the new memory itself, whose every page the system supplies on
@@ -552,7 +552,8 @@ found that keeps the paint as it is fixed and costs less.
 
 ## Reproducing
 
-\`bash scripts/bench.sh\` (about five minutes; \`TARVEL_BENCH_QUICK=1\` for a rough run in about one
-minute). The figures, logs and pictures of a run stay in \`build/win64/bench/\`. The footprint check
+\`bash scripts/bench.sh\` (about seven minutes, most of them the footprint's 200 Open Image
+commands, each successful one followed by the shuffle's pause of 1.5 s; \`TARVEL_BENCH_QUICK=1\` for
+a rough run in about a minute and a half). The figures, logs and pictures of a run stay in \`build/win64/bench/\`. The footprint check
 alone: \`ctest --test-dir build/win64 -R bench.footprint\`.
 EOF
