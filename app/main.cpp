@@ -7,35 +7,9 @@
 #include "pictures/picture_file.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
-#include "tiles/tile_window.h"
+#include "app/window_classes.h"
 
 static Win32GameHost win32GameHost;
-
-// The tile class is the main class with its own procedure, extra bytes and name, and no icon.
-static bool RegisterWindowClasses(HINSTANCE instance)
-{
-    WNDCLASSA windowClass;
-    ZeroMemory(&windowClass, sizeof(windowClass));
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = MainWndProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, "IDI_PUZZLE");
-    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = "IDR_MENU";
-    windowClass.lpszClassName = PROGRAM_NAME;
-    if (!RegisterClassA(&windowClass)) {
-        return false;
-    }
-    windowClass.lpfnWndProc = TileWndProc;
-    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
-    windowClass.hIcon = NULL;
-    windowClass.lpszClassName = TILE_CLASS_NAME;
-    RegisterClassA(&windowClass);
-    return true;
-}
 
 static int RunMessageLoop()
 {

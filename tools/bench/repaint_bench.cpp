@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/program_name.h"
+#include "app/window_classes.h"
 #include "pictures/picture_file.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
@@ -44,29 +45,6 @@ static Size onlyWindow;   // when set, the one window size measured
 static Size onlyPicture;  // when set, the one picture size measured
 static bool anatomy;      // also time the parts of a repaint one by one
 static std::string jpegFolder;  // when set, pictures decoded from picture-WxH.jpg there as well
-
-// The program's two classes, registered as its entry point registers them.
-static bool RegisterGameClasses()
-{
-    WNDCLASSA windowClass;
-    ZeroMemory(&windowClass, sizeof(windowClass));
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = MainWndProc;
-    windowClass.hInstance = benchInstance;
-    windowClass.hIcon = LoadIconA(benchInstance, "IDI_PUZZLE");
-    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = "IDR_MENU";
-    windowClass.lpszClassName = PROGRAM_NAME;
-    if (!RegisterClassA(&windowClass)) {
-        return false;
-    }
-    windowClass.lpfnWndProc = TileWndProc;
-    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
-    windowClass.hIcon = NULL;
-    windowClass.lpszClassName = TILE_CLASS_NAME;
-    return RegisterClassA(&windowClass) != 0;
-}
 
 // Serves what is waiting; the quit message that a destroyed main window posts is dropped.
 static void PumpPending()
@@ -467,7 +445,7 @@ int main(int argc, char** argv)
     }
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     UseGameHost(&benchHost);
-    if (!RegisterGameClasses()) {
+    if (!RegisterWindowClasses(benchInstance)) {
         std::printf("error: the game's window classes could not be registered\n");
         return 1;
     }

@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/program_name.h"
+#include "app/window_classes.h"
 #include "pictures/screen_capture.h"
 #include "platform/win32_game_host.h"
 #include "puzzle/game.h"
@@ -26,27 +27,6 @@ static const char* const STEP_NAMES[STEP_COUNT] = {"register_classes", "capture_
 
 static Win32GameHost benchHost;
 static HINSTANCE benchInstance;
-
-// The program's two classes, as its entry point registers them.
-static void RegisterGameClasses()
-{
-    WNDCLASSA windowClass;
-    ZeroMemory(&windowClass, sizeof(windowClass));
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = MainWndProc;
-    windowClass.hInstance = benchInstance;
-    windowClass.hIcon = LoadIconA(benchInstance, "IDI_PUZZLE");
-    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = "IDR_MENU";
-    windowClass.lpszClassName = PROGRAM_NAME;
-    RegisterClassA(&windowClass);
-    windowClass.lpfnWndProc = TileWndProc;
-    windowClass.cbWndExtra = TILE_WINDOW_EXTRA_BYTES;
-    windowClass.hIcon = NULL;
-    windowClass.lpszClassName = TILE_CLASS_NAME;
-    RegisterClassA(&windowClass);
-}
 
 static void UnregisterGameClasses()
 {
@@ -69,7 +49,7 @@ static void PumpPending()
 static void TimeOneRound(double* steps)
 {
     double start = NowMs();
-    RegisterGameClasses();
+    RegisterWindowClasses(benchInstance);
     steps[0] = NowMs() - start;
 
     start = NowMs();
