@@ -4,10 +4,10 @@
 
 #include "app/main_window.h"
 #include "app/program_name.h"
+#include "app/window_classes.h"
 #include "pictures/picture_file.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
-#include "app/window_classes.h"
 
 static Win32GameHost win32GameHost;
 
