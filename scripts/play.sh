@@ -16,22 +16,8 @@ game=$root/build/win64/app/TarvelShuffle.exe
 
 . "$root/tests/wine/wine-lib.sh"
 # The same template as the tests of this tree; each play gets a private copy of it.
-template=$root/build/win64/wine/template
-TarvelEnsureTemplate "$template" || exit 1
-mkdir -p "$root/build/win64/wine/runs" || exit 1
-run=$(mktemp -d "$root/build/win64/wine/runs/play.XXXXXX") || exit 1
-prefix=$run/prefix
-
-Cleanup() {
-  TarvelStopWine "$prefix"
-  TarvelStopXvfb
-  TarvelRemoveServerDir "$prefix"
-  rm -rf "$run"
-}
-trap Cleanup EXIT
-trap 'exit 1' INT TERM HUP
-TarvelCopyPrefix "$template" "$prefix" || exit 1
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+TarvelOpenPrivateRun "$root/build/win64/wine/template" "$root/build/win64/wine/runs" play || exit 1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ -n "${DISPLAY:-}" ]; then
   # A desktop has a window manager to draw the frame; the template has Wine draw it for Xvfb.

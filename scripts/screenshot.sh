@@ -15,22 +15,9 @@ game=$tree/app/TarvelShuffle.exe
 backdrop=$tree/tests/wine/backdrop.exe
 
 . "$root/tests/wine/wine-lib.sh"
-template=$tree/wine/template
-TarvelEnsureTemplate "$template" || exit 1
-mkdir -p "$tree/wine/runs" || exit 1
-run=$(mktemp -d "$tree/wine/runs/screenshot.XXXXXX") || exit 1
-prefix=$run/prefix
-Cleanup() {
-  TarvelStopWine "$prefix"
-  TarvelStopXvfb
-  TarvelRemoveServerDir "$prefix"
-  rm -rf "$run"
-}
-trap Cleanup EXIT
-trap 'exit 1' INT TERM HUP
-TarvelCopyPrefix "$template" "$prefix" || exit 1
+TarvelOpenPrivateRun "$tree/wine/template" "$tree/wine/runs" screenshot || exit 1
 TarvelStartXvfb 1024x768x24 "$run/xvfb.log" || exit 1
-export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY=$TARVEL_XVFB_DISPLAY
+export WINEDEBUG=-all DISPLAY=$TARVEL_XVFB_DISPLAY
 
 WaitForWindow() {
   local _

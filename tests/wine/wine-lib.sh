@@ -175,3 +175,24 @@ TarvelStopXvfb() {
 TarvelWindowsPath() {
   printf 'Z:%s' "${1//\//\\}"
 }
+
+# A private copy of the template under RUNS/NAME.XXXXXX for a script of its own: sets `run` and
+# `prefix`, exports WINEPREFIX, and cleans everything up when the script exits.
+TarvelOpenPrivateRun() {
+  local template=$1 runs=$2 name=$3
+  TarvelEnsureTemplate "$template" || return 1
+  mkdir -p "$runs" || return 1
+  run=$(mktemp -d "$runs/$name.XXXXXX") || return 1
+  prefix=$run/prefix
+  trap TarvelClosePrivateRun EXIT
+  trap 'exit 1' INT TERM HUP
+  TarvelCopyPrefix "$template" "$prefix" || return 1
+  export WINEPREFIX=$prefix
+}
+
+TarvelClosePrivateRun() {
+  TarvelStopWine "$prefix"
+  TarvelStopXvfb
+  TarvelRemoveServerDir "$prefix"
+  rm -rf "$run"
+}
