@@ -14,6 +14,7 @@ const int CORPUS_GROUP_COUNT = sizeof CORPUS_GROUPS / sizeof CORPUS_GROUPS[0];
 static const long long TRAILING_BYTES = 32LL << 20;
 // The file name buffer holds 260 characters, the closing NUL included.
 static const int FILE_NAME_BUFFER = 260;
+static const int SHORT_BITMAP_ATTEMPTS = 8;
 
 const char* ExpectName(Expect expect) {
   switch (expect) {
@@ -168,6 +169,8 @@ static const Crafted CRAFTED[] = {
      {{AT_START, 18, 4, 65536}, {AT_START, 22, 4, 65536}}, EXPECT_FAILURE},
     {FORMAT_BMP, "bmp-24-40x30.bmp", "claims 20,000 x 20,000 pixels (1.1 GB, of which 3.6 kB are there)",
      {{AT_START, 18, 4, 20000}, {AT_START, 22, 4, 20000}}, EXPECT_FAILURE},
+    {FORMAT_BMP, "bmp-24-40x30.bmp", "claims 6,000 x 4,000 pixels (72 MB, of which 3.6 kB are there)",
+     {{AT_START, 18, 4, 6000}, {AT_START, 22, 4, 4000}}, EXPECT_FAILURE},
     {FORMAT_BMP, "bmp-rle8-163x122.bmp", "RLE8 claiming 20,000 x 20,000 pixels",
      {{AT_START, 18, 4, 20000}, {AT_START, 22, 4, 20000}}, EXPECT_FAILURE},
     {FORMAT_BMP, "bmp-24-40x30.bmp", "negative width", {{AT_START, 18, 4, static_cast<unsigned>(-40)}},
@@ -390,6 +393,16 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
     return false;
   }
   cases->back().holdOpen = true;
+  // What the bitmap decoder reads beyond the 8 bytes depends on what the heap held before, so
+  // the case comes several times, each after a GIF has loaded.
+  const Bytes shortBitmap = {'B', 'M', 0x36, 0x10, 0, 0, 0, 0};
+  const std::string shortPath = Join(work, "short.bmp");
+  if (!WriteBytes(shortPath, shortBitmap, 0)) return false;
+  for (int attempt = 1; attempt <= SHORT_BITMAP_ATTEMPTS; ++attempt) {
+    cases->push_back({group, Format("an 8-byte file that begins like a bitmap (%d of %d, after a GIF)", attempt,
+                                    SHORT_BITMAP_ATTEMPTS),
+                      shortPath, EXPECT_FAILURE, 8, false, Join(baseFolder, "gif-163x122.gif")});
+  }
   // The buffer takes a path of 259 characters and its NUL, and nothing longer.
   static const struct {
     size_t length;

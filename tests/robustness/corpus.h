@@ -22,6 +22,7 @@ struct CorpusCase {
   Expect expect;
   long long bytes;    // the file's size, -1 when there is no file
   bool holdOpen;      // the driver holds the file open without sharing during the case
+  std::string loadFirst = "";  // a good picture that the game loads just before the case
 };
 
 const char* ExpectName(Expect expect);

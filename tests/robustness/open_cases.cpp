@@ -268,17 +268,19 @@ static bool ShowsAPicture() {
   return SnapTiles(&now, 3000) && !TilesShowNoPicture(now, &why);
 }
 
-// Opens the group's base picture and waits for play on it.
-static bool PlayOnBase(const std::string& basePath) {
+// Opens a good picture and waits for play on it.
+static bool PlayOn(const std::string& path) {
   PostMenuCommand(IDM_OPEN_IMAGE);
   HWND dialog = WaitForOpenDialog(10000);
-  if (dialog == NULL || !EnterFileName(dialog, basePath, false) || !ConfirmOpenDialog(dialog)) return false;
+  if (dialog == NULL || !EnterFileName(dialog, path, false) || !ConfirmOpenDialog(dialog)) return false;
   BoardView board;
   if (!WaitFor([&board] { return ReadBoard(&board) && IsNewGame(board); }, 10000)) {
-    return Fail("the base picture %s loads; seen %s", basePath.c_str(), DescribeBoard(board).c_str());
+    return Fail("the picture %s loads; seen %s", path.c_str(), DescribeBoard(board).c_str());
   }
-  return WaitForPlay(20000, NULL) || Fail("play begins on the base picture");
+  return WaitForPlay(20000, NULL) || Fail("play begins on the picture %s", path.c_str());
 }
+
+static bool PlayOnBase(const std::string& basePath) { return PlayOn(basePath); }
 
 static bool StartOnBase(const std::string& basePath) {
   if (!StartProbedGame(false) || !WaitForPlay(20000, NULL) || !PlayOnBase(basePath)) return false;
@@ -332,6 +334,10 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
   int bad = 0;
   double worstGrowth = 0;
   for (const CorpusCase& c : cases) {
+    if (!c.loadFirst.empty() && !PlayOn(c.loadFirst)) {
+      DriverLog("note: restarting the game, which did not load %s", c.loadFirst.c_str());
+      if (!StartOnBase(basePath)) return false;
+    }
     CaseResult r = RunCase(c);
     ++counts[r.outcome];
     outcomes.push_back(r.outcome);

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <iterator>
+#include <map>
 #include <vector>
 
 #include "probes.h"
@@ -22,8 +22,6 @@ static const char FAILURE_TEXT[] = "File did not load properly.";
 static const unsigned SOAK_SEED = 20240917;
 // Real clicks sent back to back before the board is read again.
 static const int CLICK_BURST = 200;
-// How long the board has to stay put after a burst before it counts as settled.
-static const double SETTLE_S = 0.3;
 // What the resident and the private memory may grow by over the soak.
 static const double MEMORY_GROWTH_MB = 32.0;
 
@@ -52,18 +50,40 @@ static unsigned SoakRandom(unsigned below) {
 static bool MakeSoakFiles(const std::string& corpus, const std::string& work) {
   goodFiles = {corpus + "\\pieces.bmp", corpus + "\\gif-163x122.gif", corpus + "\\jpeg-163x122.jpg",
                corpus + "\\bmp-rle8-163x122.bmp"};
-  badFiles = {work + "\\empty.bmp", work + "\\notes.jpg", work + "\\cut.bmp", work + "\\missing.gif"};
+  // Files that fail the same way whatever the heap holds (a bitmap shorter than its headers
+  // does not: see the corpus).
+  badFiles = {work + "\\empty.bmp", work + "\\notes.jpg", work + "\\cut.jpg", work + "\\missing.gif"};
   FILE* empty = fopen(badFiles[0].c_str(), "wb");
   FILE* notes = fopen(badFiles[1].c_str(), "wb");
   FILE* cut = fopen(badFiles[2].c_str(), "wb");
   bool made = empty != NULL && notes != NULL && cut != NULL;
   if (notes != NULL) fputs("Not a picture.\n", notes);
-  if (cut != NULL) fwrite("BM\x36\x10\0\0\0\0", 1, 8, cut);
+  if (cut != NULL) fwrite("\xFF\xD8\xFF\xE0\x00\x10", 1, 6, cut);
   for (FILE* f : {empty, notes, cut}) {
     if (f != NULL) fclose(f);
   }
   DeleteFileA(badFiles[3].c_str());
   return made || Fail("the soak's bad files can be written in %s", work.c_str());
+}
+
+static BOOL CALLBACK DescribeIfGame(HWND window, LPARAM text) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != ProbedGameProcessId()) return TRUE;
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  RECT r;
+  GetWindowRect(window, &r);
+  *reinterpret_cast<std::string*>(text) += Format(" [%s \"%s\" %s owner %p at %ld,%ld %ldx%ld]", className,
+      WindowText(window).c_str(), IsWindowVisible(window) ? "visible" : "hidden", GetWindow(window, GW_OWNER), r.left,
+      r.top, r.right - r.left, r.bottom - r.top);
+  return TRUE;
+}
+
+static std::string DescribeGameWindows() {
+  std::string text;
+  EnumWindows(DescribeIfGame, reinterpret_cast<LPARAM>(&text));
+  return text + Format("; main window %p enabled %d", GameWindow(), IsWindowEnabled(GameWindow()));
 }
 
 static bool IsNewGame(const BoardView& board) {
@@ -117,6 +137,7 @@ static bool RunCommand(Command command) {
   ++commandCount[command];
   fprintf(stderr, "robustness: command %s\n", COMMANDS[command].name);
   fflush(stderr);
+  DriverLog("command: %s", COMMANDS[command].name);
   switch (command) {
     case COMMAND_ABOUT: {
       PostMenuCommand(IDM_ABOUT);
@@ -137,11 +158,14 @@ static bool RunCommand(Command command) {
     }
     case COMMAND_OPEN_BAD: {
       const std::string& path = badFiles[SoakRandom(static_cast<unsigned>(badFiles.size()))];
+      DriverLog("file: %s", path.c_str());
       if (!OpenThrough(path)) return false;
       HWND box = WaitForGameDialog(5000);
       if (box == NULL || !WaitFor([box] { return MessageBoxText(box) == FAILURE_TEXT; }, 2000)) {
         BoardView now;
         ReadBoard(&now);
+        SaveScreenshot("soak-open-failure.bmp", NULL);
+        DriverLog("the game's windows: %s; it answers: %d", DescribeGameWindows().c_str(), GameAnswers(1000));
         return Fail("\"%s\" for %s; %s, board %s", FAILURE_TEXT, path.c_str(),
                     box == NULL ? "no dialog came" : ("a dialog \"" + WindowText(box) + "\" saying \"" + MessageBoxText(box) + "\"").c_str(),
                     DescribeBoard(now).c_str());
@@ -150,8 +174,11 @@ static bool RunCommand(Command command) {
       if (!WaitForNoGameDialog(5000)) return Fail("the failure message closes");
       return BoardKept(before, "a failed Open Image");
     }
-    case COMMAND_OPEN_GOOD:
-      return OpenThrough(goodFiles[SoakRandom(static_cast<unsigned>(goodFiles.size()))]) && AwaitPlay("Open Image");
+    case COMMAND_OPEN_GOOD: {
+      const std::string& path = goodFiles[SoakRandom(static_cast<unsigned>(goodFiles.size()))];
+      DriverLog("file: %s", path.c_str());
+      return OpenThrough(path) && AwaitPlay("Open Image");
+    }
     case COMMAND_SHUFFLE:
       PostMenuCommand(IDM_SHUFFLE);
       return AwaitPlay("Shuffle Pieces");
@@ -168,6 +195,33 @@ static Command DrawCommand() {
   int kind = 0;
   for (unsigned sum = COMMANDS[0].weight; draw >= sum && kind + 1 < COMMAND_KINDS;) sum += COMMANDS[++kind].weight;
   return static_cast<Command>(kind);
+}
+
+static BOOL CALLBACK FindGameMenu(HWND window, LPARAM found) {
+  char className[16] = "";
+  GetClassNameA(window, className, sizeof className);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (strcmp(className, "#32768") != 0 || owner != ProbedGameProcessId() || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+static bool GameMenuOpen() {
+  HWND menu = NULL;
+  EnumWindows(FindGameMenu, reinterpret_cast<LPARAM>(&menu));
+  return menu != NULL;
+}
+
+// Real clicks wait in the game's input queue, and the tiles move only at the paint that follows
+// the last of them. A real click on the menu bar goes through the same queue: once the menu it
+// opens shows, every click before it has been handled. The menu is then closed unused.
+static bool WaitForInputHandled() {
+  RECT bar = MenuBarRect();
+  ClickAt(bar.left + 18, (bar.top + bar.bottom) / 2);
+  if (!WaitFor(GameMenuOpen, 10000)) return Fail("the Game menu opens on a click on the menu bar after the clicks");
+  PostMessageA(GameWindow(), WM_CANCELMODE, 0, 0);
+  return WaitFor([] { return !GameMenuOpen(); }, 3000) || Fail("the Game menu closes on WM_CANCELMODE");
 }
 
 // What lies under the middle of each tile, for a click that did nothing.
@@ -201,24 +255,11 @@ static bool ClickBurst(int count) {
     ++clicksSent;
     if (i % 10 == 9) ReadBoard(&board);
   }
-  // The board settles as a permutation again, still in play, and not where it was. The game
-  // handles the queued clicks before it paints, so a board unchanged for a while is the last.
-  double steadySince = 0;
-  int last[26] = {};
-  bool settled = WaitFor(
-      [&] {
-        if (!ReadBoard(&board) || !BoardConsistent(board) || !BoardPlaying(board)) {
-          steadySince = 0;
-          return false;
-        }
-        if (steadySince == 0 || memcmp(last, board.slot, sizeof last) != 0) {
-          memcpy(last, board.slot, sizeof last);
-          steadySince = NowSeconds();
-        }
-        return NowSeconds() - steadySince >= SETTLE_S;
-      },
-      5000);
-  if (!settled) return Fail("the board settles in play after %d clicks; seen %s", count, DescribeBoard(board).c_str());
+  // The board settles as a permutation again, still in play, and not where it was.
+  if (!WaitForInputHandled()) return false;
+  if (!ReadSteadyBoard(&board) || !BoardPlaying(board)) {
+    return Fail("the board settles in play after %d clicks; seen %s", count, DescribeBoard(board).c_str());
+  }
   if (FindGameDialog() != NULL) {
     // A burst that happened to solve the board: close the message and go on with a new game.
     DriverLog("note: \"%s\" after a burst of clicks", MessageBoxText(FindGameDialog()).c_str());
@@ -276,6 +317,16 @@ static std::string DescribeGdi(const GdiCounts& counts) {
   return text + (counts.byType.empty() ? "" : ")");
 }
 
+// The objects of each type, regions aside. Regions are Wine's own, the update and visible
+// regions of the windows, and follow what needs painting at the moment; the game makes none.
+static std::map<std::string, int> TypesToCompare(const GdiCounts& counts) {
+  std::map<std::string, int> types;
+  for (const auto& type : counts.byType) {
+    if (type.second != 0 && type.first != "NTGDI_OBJ_REGION") types.insert(type);
+  }
+  return types;
+}
+
 // The same commands end the warm-up and the soak, so that the game holds the same pictures at
 // both readings: the capture as current picture, the last file's decoded picture and the
 // fallback copy.
@@ -297,6 +348,8 @@ bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int
   // Wine fills its caches on first use (fonts; the open-file dialog's icons for each folder it
   // shows): twice the closing commands first, so that the dialog has shown both folders.
   if (!RunClosingCommands("in the warm-up") || !RunClosingCommands("in the warm-up")) return false;
+  // The menu opened by WaitForInputHandled makes Wine's menu brushes and pens once.
+  if (!WaitForInputHandled()) return false;
   Levels before;
   if (!ReadLevels(&before)) return false;
   DriverLog("levels after the warm-up: GDI objects %s (%s at the start), %d windows, %.0f MB resident, %.0f MB private",
@@ -329,7 +382,7 @@ bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int
   bool inTime = clicksSent >= clicks && done >= commands;
   if (!inTime) {
     good = Fail("%d clicks and %d commands within %d s; %d clicks and %d commands done", clicks, commands, seconds,
-                clicksSent, done) && false;
+                clicksSent, done);
   }
   Levels after;
   bool levels = good && RunClosingCommands("at the end") && ReadLevels(&after);
@@ -337,16 +390,7 @@ bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int
   bool answers = GameAnswers(2000) && ClickMovesTile(3000, &why);
   if (!answers) good = Fail("the game answers and a click moves a tile after the soak; %s", why.c_str());
   if (levels) {
-    // Regions are Wine's own, the update and visible regions of the windows, and follow what
-    // needs painting at the moment; the game makes none. Every other type must match.
-    GdiCounts gameOwn[2] = {before.gdi, after.gdi};
-    for (GdiCounts& counts : gameOwn) {
-      counts.byType.erase("NTGDI_OBJ_REGION");
-      for (auto type = counts.byType.begin(); type != counts.byType.end();) {
-        type = type->second == 0 ? counts.byType.erase(type) : std::next(type);
-      }
-    }
-    if (gameOwn[0].byType != gameOwn[1].byType) {
+    if (TypesToCompare(before.gdi) != TypesToCompare(after.gdi)) {
       good = Fail("the live GDI objects after the soak as after the warm-up, regions aside: %s; %s",
                   DescribeGdi(before.gdi).c_str(), DescribeGdi(after.gdi).c_str());
     }

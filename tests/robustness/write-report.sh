@@ -1,0 +1,184 @@
+#!/bin/bash
+# Writes the robustness report from the results of the robustness runs of one or more build trees.
+#   write-report.sh <report.md> <build tree>...
+# Each tree holds wine-artifacts/robustness.*/robustness-results.tsv (written by the driver) and
+# robustness-ctest.txt (CTest's output, written by scripts/robustness.sh).
+set -u
+report=$1
+shift
+trees=("$@")
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for tree in "${trees[@]}"; do
+  cat "$tree"/wine-artifacts/robustness.*/robustness-results.tsv 2>/dev/null
+done >"$results"
+
+Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$results"; }
+
+{
+  echo "# Robustness under Wine"
+  echo
+  echo "Written by \`bash scripts/robustness.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC') from commit"
+  echo "\`$(git rev-parse --short HEAD 2>/dev/null || echo unknown)\`$(git diff --quiet HEAD 2>/dev/null || echo ' (with changes not yet committed)'),"
+  echo "$(wine --version 2>/dev/null || echo 'Wine'), $(nproc) cores. Every figure below comes from that run;"
+  echo "nothing in this file is written by hand."
+  echo
+  echo "The driver (\`tests/robustness/\`) starts the real game under Wine on a private Xvfb display and"
+  echo "works it only from outside: it types each file's path into the real open-file dialog and"
+  echo "presses Open, reads the game's windows, the message boxes and the screen's pixels, clicks"
+  echo "tiles with real input and samples the game's memory all the while. A case passes when the"
+  echo "game does what the case expects and then: after \"File did not load properly.\" the tiles show"
+  echo "exactly the pixels they showed before, the board and the phase are as they were and a click"
+  echo "still moves a tile; after a load a new game starts and play begins. A case that takes more"
+  echo "than 20 s is a hang; one whose resident memory grows beyond three times the file's size plus"
+  echo "256 MB is stopped as a balloon. Each group ends by solving the board after further failed loads,"
+  echo "to show that the clock went on counting, and by Exit, which has to give exit code 0."
+  echo
+  echo "## The runs"
+  echo
+  echo "| Build | CTest test | Result | Time |"
+  echo "|---|---|---|---|"
+  for tree in "${trees[@]}"; do
+    bits=$(basename "$tree")
+    [ -f "$tree/robustness-ctest.txt" ] || continue
+    grep -E 'Test +#[0-9]+: robustness\.' "$tree/robustness-ctest.txt" |
+      sed -E 's/.*Test +#[0-9]+: (robustness\.[^ ]+) \.*[ *]*([A-Za-z]+( \(?[A-Za-z]+\)?)?) +([0-9.]+) sec.*/\1\t\2\t\4/' |
+      awk -F'\t' -v bits="$bits" '{ printf "| %s | %s | %s | %.0f s |\n", bits, $1, $2, $3 }'
+  done
+  echo
+
+  echo "## Hostile picture files"
+  echo
+  echo "| Build | Group | Cases | Loaded | Failure message | Nothing (dialog gave no file) | Crashes | Hangs | Memory balloons | Not as expected | Most memory added | Time |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+  awk -F'\t' '$1 == "group" { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s MB | %s s |\n", $3, $2, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 }' "$results"
+  awk -F'\t' '$1 == "group" { n += $4; l += $5; f += $6; z += $7; c += $8; h += $9; b += $10; x += $11; t += $13 }
+    END { if (n) printf "| all | all | %d | %d | %d | %d | %d | %d | %d | %d | | %d s |\n", n, l, f, z, c, h, b, x, t }' "$results"
+  echo
+  echo "The clock and Exit at the end of each group:"
+  echo
+  awk -F'\t' '$1 == "group" { printf "- %s, %s: clock %s (%s); Exit %s\n", $3, $2, $14, $15, $16 == "ok" ? "gave exit code 0" : "FAILED" }' "$results"
+  echo
+
+  echo "### Cases not as expected"
+  echo
+  if awk -F'\t' '$1 == "case" && $10 != "ok" { found = 1 } END { exit !found }' "$results"; then
+    echo "| Build | Group | Case | Expected | Seen | Memory added | Detail |"
+    echo "|---|---|---|---|---|---|---|"
+    awk -F'\t' '$1 == "case" && $10 != "ok" { printf "| %s | %s | %s | %s | %s after %s s | %s MB | %s |\n", $3, $2, $4, $6, $7, $8, $9, $11 }' "$results"
+  else
+    echo "None."
+  fi
+  echo
+  # What each kind of failure means, written once here and shown only when such a case failed.
+  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /path of 300/ { found = 1 } END { exit !found }' "$results"; then
+    echo "- **A 300-character name in the open-file dialog.** The game's GUI thread dies (or hangs in"
+    echo "  the fault handling) about 2 s after Open. With \`WINEDEBUG=+seh\` the first fault is in Wine's"
+    echo "  comdlg32, \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters as"
+    echo "  UTF-16: Wine's dialog copies the typed name into a buffer of \`MAX_PATH\` characters. It runs"
+    echo "  inside \`GetOpenFileNameA\`; 260 characters are refused cleanly, and the name box takes 30,000."
+  fi
+  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /20,000 x 20,000/ { found = 1 } END { exit !found }' "$results"; then
+    echo "- **A small file claiming 20,000 x 20,000 pixels.** The decoder allocates the claimed picture"
+    echo "  and fills in what the data lack; nothing bounds the claimed size before the decode. Without"
+    echo "  the driver's bound the 64-bit game took 1.5 GB for the 25 kB RLE8 file and 4.2 GB (12.8 s"
+    echo "  without answering) for the 1 kB JPEG, then played on a 1.6 GB picture."
+  fi
+  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /8-byte file/ { found = 1 } END { exit !found }' "$results"; then
+    echo "- **An 8-byte file that begins like a bitmap.** The same file sometimes fails and sometimes"
+    echo "  loads a black picture: the bitmap decoder reads its headers from beyond the 8 bytes it was"
+    echo "  given, from whatever the heap held. Bitmaps cut inside their pixels load the same way."
+  fi
+  echo
+
+  echo "### Every case"
+  echo
+  for group in bmp gif jpeg files; do
+    awk -F'\t' -v g="$group" '$1 == "case" && $2 == g { found = 1 } END { exit !found }' "$results" || continue
+    echo "#### $group"
+    echo
+    echo "| Case | Bytes | Expected | Seen (build: outcome, seconds, memory added) |"
+    echo "|---|---|---|---|"
+    awk -F'\t' -v g="$group" '$1 == "case" && $2 == g {
+        key = $4
+        if (!(key in seen)) { order[++n] = key; seen[key] = ""; bytes[key] = $5; expect[key] = $6 }
+        mark = $10 == "ok" ? "" : " **NOT AS EXPECTED**"
+        seen[key] = seen[key] (seen[key] == "" ? "" : "; ") sprintf("%s: %s, %s s, +%s MB%s", $3, $7, $8, $9, mark)
+      }
+      END { for (i = 1; i <= n; i++) printf "| %s | %s | %s | %s |\n", order[i], bytes[order[i]], expect[order[i]], seen[order[i]] }' "$results"
+    echo
+  done
+
+  echo "## Faults"
+  echo
+  echo "**No picture from the screen capture.** Wine keeps the window-update lock per process, so a"
+  echo "lock that another program holds does not make the game's \`LockWindowUpdate\` fail, as it would"
+  echo "on Windows; the driver shows this first. It then takes the lock inside the game's own process"
+  echo "(\`CreateRemoteThread\` running \`LockWindowUpdate\` on the game's main window), which is what"
+  echo "another program's lock does on Windows, and checks that Capture Screen then gives no picture"
+  echo "and no message, that the tiles show only their frames, that clicks move tiles and the board can"
+  echo "be solved, that Shuffle Pieces, About, Visit Website and Open Image (a failed load with no"
+  echo "fallback, a good file, a failed load over it, and a failed load with no picture but an earlier"
+  echo "fallback) all work, and that the capture gives a picture again once the lock is released. The"
+  echo "capture's other failure path, \"Unable to load screen shot.\", needs \`GetDCEx\` or"
+  echo "\`CreateCompatibleDC\` to fail while the lock is held: nothing outside the game's process makes"
+  echo "those fail without injecting code into it, so it is not provoked."
+  echo
+  echo "| Build | Run | Result | Detail |"
+  echo "|---|---|---|---|"
+  awk -F'\t' '$1 == "observation" { printf "| %s | %s (observation) | lock %s | %s |\n", $3, $2, $4, $5 }' "$results"
+  awk -F'\t' '$1 == "fault" { printf "| %s | %s | %s | %s |\n", $3, $2, $4, $5 }' "$results"
+  echo
+  echo "**Closing the window while the game is busy or a modal window is open.** A click on the close"
+  echo "box is real input, handled once the game's thread is free; with a modal window open the main"
+  echo "window is disabled, so it is closed with \`WM_CLOSE\`, as a task list or a window manager closes"
+  echo "it. The driver checks that the game was busy (or not) at the moment of closing."
+  echo
+  echo "| Build | Closed | Result | Detail |"
+  echo "|---|---|---|---|"
+  awk -F'\t' '$1 == "close" { printf "| %s | %s | %s | %s |\n", $3, $2, $4, $5 }' "$results"
+  echo
+
+  echo "## Soak"
+  echo
+  echo "Real clicks (\`SetCursorPos\` and \`SendInput\`, none posted) on random tiles in play, in bursts"
+  echo "of up to 200 between random menu commands sent as \`WM_COMMAND\` (the sequence is the same on"
+  echo "every run). After each burst a real click on the menu bar opens the Game menu, which shows only"
+  echo "once every click before it has been handled; then one more click must move its tile into the"
+  echo "gap. Each command is checked: About closes (by OK, by the cancel command or by Escape) and the"
+  echo "board is as before; a bad file gives \"File did not load properly.\" and the game goes on; a good"
+  echo "file, Shuffle Pieces and Capture Screen start a new game that comes to play."
+  echo
+  echo "GDI objects: the game runs with \`WINEDEBUG=trace+gdi\`; Wine logs every allocation and release"
+  echo "with the live count, and the driver also counts the objects of each type from those lines. USER"
+  echo "objects: Wine's \`GetGuiResources\` gives 0, so the measure is every window of the game's process"
+  echo "(top-level, children, message-only). The levels are read in play, once quiet, after a warm-up"
+  echo "and at the end; warm-up and end finish with the same commands (About, a bad file, a good file,"
+  echo "Shuffle Pieces, Capture Screen), so that the game holds the same pictures at both readings, and"
+  echo "the warm-up runs them twice: Wine's open-file dialog keeps icons of each folder it has shown,"
+  echo "and its first menu makes brushes and pens that stay. Regions are Wine's update and visible"
+  echo "regions of the windows and follow what needs painting at that moment; the game makes none,"
+  echo "so they are shown but not compared."
+  echo
+  echo "| Build | Result | Clicks | Commands | Time | GDI objects at start / after warm-up / at end | Windows after warm-up / at end | Resident MB | Private MB | Answers at end | Exit code |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  awk -F'\t' '$1 == "soak" { printf "| %s | %s | %s | %s (%s) | %s s | %s / %s / %s | %s / %s | %s / %s | %s / %s | %s | %s |\n", $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19 }' "$results"
+  echo
+
+  echo "## How the runs are made"
+  echo
+  echo "- \`bash scripts/robustness.sh\` builds the \`win64\` and \`win32\` presets with"
+  echo "  \`-DTARVEL_ROBUSTNESS_TESTS=ON -DTARVEL_ROBUSTNESS_FULL=ON\` in \`build/robustness-win64\` and"
+  echo "  \`build/robustness-win32\`, runs \`ctest -L robustness\` in both and writes this file. The full"
+  echo "  corpus cuts and damages every picture; the project's test run (without"
+  echo "  \`TARVEL_ROBUSTNESS_FULL\`) damages one picture of each format and runs a shorter soak (10,000"
+  echo "  clicks, 60 commands)."
+  echo "- The corpus is made at run time: \`make-corpus.sh\` draws the real pictures with ImageMagick"
+  echo "  (BMP 24-bit, 8-bit and RLE8; GIF plain and interlaced; JPEG baseline and progressive; 40 x 30,"
+  echo "  163 x 122 and 640 x 480), and the driver cuts, damages (fixed seeds) and crafts the rest."
+  echo "- Xvfb has no window manager, and for a managed window Wine waits 2 s for one after every closed"
+  echo "  dialog or message box, with the game's thread blocked. The runs set Wine's X11 driver to"
+  echo "  unmanaged windows (\`Managed=N\`) in their private prefix, which takes that wait away."
+  echo "- Each run has the harness's time bound and CTest's; each case has the driver's own bound."
+} >"$report"
