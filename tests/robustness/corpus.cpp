@@ -14,7 +14,8 @@ const int CORPUS_GROUP_COUNT = sizeof CORPUS_GROUPS / sizeof CORPUS_GROUPS[0];
 static const long long TRAILING_BYTES = 32LL << 20;
 // The file name buffer holds 260 characters, the closing NUL included.
 static const int FILE_NAME_BUFFER = 260;
-static const int SHORT_BITMAP_ATTEMPTS = 8;
+// The 14-byte file header and the 40-byte info header that the corpus bitmaps have.
+static const size_t BITMAP_HEADERS = 54;
 
 const char* ExpectName(Expect expect) {
   switch (expect) {
@@ -314,7 +315,10 @@ static bool MakeFormatCases(int f, const std::string& baseFolder, const std::str
                                                      : "";
       std::string name = Format("%s cut to %zu of %zu bytes%s", base, keep, whole.size(), where);
       std::string path = Join(work, Format("%s-cut-%zu%s", stem.c_str(), keep, ext));
-      if (!AddFile(cases, group, name, path, part, 0, EXPECT_EITHER)) return false;
+      // A bitmap without its whole file and info header holds no picture: any picture made from
+      // it comes from bytes that are not in the file.
+      bool noHeaders = format == FORMAT_BMP && keep < BITMAP_HEADERS;
+      if (!AddFile(cases, group, name, path, part, 0, noHeaders ? EXPECT_FAILURE : EXPECT_EITHER)) return false;
     }
     for (const auto& flip : FLIPS) {
       if (!damaged) break;
@@ -375,7 +379,8 @@ static bool MakeLongPath(const std::string& work, size_t length, const Bytes& pi
   return WriteBytes(*path, picture, 0);
 }
 
-static bool MakeFileCases(const std::string& baseFolder, const std::string& work, std::vector<CorpusCase>* cases) {
+static bool MakeFileCases(const std::string& baseFolder, const std::string& work, bool sample,
+                          std::vector<CorpusCase>* cases) {
   const std::string group = "files";
   Bytes picture;
   if (!ReadBytes(BasePicturePath(baseFolder), &picture)) return false;
@@ -398,9 +403,10 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
   const Bytes shortBitmap = {'B', 'M', 0x36, 0x10, 0, 0, 0, 0};
   const std::string shortPath = Join(work, "short.bmp");
   if (!WriteBytes(shortPath, shortBitmap, 0)) return false;
-  for (int attempt = 1; attempt <= SHORT_BITMAP_ATTEMPTS; ++attempt) {
+  const int attempts = sample ? 4 : 8;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
     cases->push_back({group, Format("an 8-byte file that begins like a bitmap (%d of %d, after a GIF)", attempt,
-                                    SHORT_BITMAP_ATTEMPTS),
+                                    attempts),
                       shortPath, EXPECT_FAILURE, 8, false, Join(baseFolder, "gif-163x122.gif")});
   }
   // The buffer takes a path of 259 characters and its NUL, and nothing longer.
@@ -421,7 +427,7 @@ bool MakeCorpus(const std::string& group, const std::string& baseFolder, const s
                 std::vector<CorpusCase>* cases) {
   cases->clear();
   CreateDirectoryA(workFolder.c_str(), NULL);
-  if (group == "files") return MakeFileCases(baseFolder, workFolder, cases);
+  if (group == "files") return MakeFileCases(baseFolder, workFolder, sample, cases);
   for (int f = 0; f < static_cast<int>(sizeof FORMATS / sizeof FORMATS[0]); ++f) {
     if (group == FORMATS[f].group) return MakeFormatCases(f, baseFolder, workFolder, sample, cases);
   }

@@ -16,7 +16,7 @@ static const int IDM_OPEN_IMAGE = 40002;
 static const int IDM_EXIT = 40004;
 static const char FAILURE_TEXT[] = "File did not load properly.";
 // The driver's own bound on one case, from confirming the dialog to the game's answer.
-static const DWORD CASE_BOUND_MS = 20000;
+static const DWORD CASE_BOUND_MS = 15000;
 // With the dialog gone, no message and no new game for this long, the dialog gave no file.
 static const double NOTHING_AFTER_S = 3.0;
 // A dialog that stays open this long after Open was pressed has not taken the name as a file.
@@ -373,7 +373,7 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
   double playStart = NowSeconds();
   int repeats = 0;
   for (size_t i = 0; i < outcomes.size() && counted && repeats < CLOCK_REPEATS; ++i) {
-    if (cases[i].expect != EXPECT_FAILURE || outcomes[i] != OUTCOME_FAILURE_SHOWN) continue;
+    if (cases[i].expect != EXPECT_FAILURE || outcomes[i] != OUTCOME_FAILURE_SHOWN || !cases[i].loadFirst.empty()) continue;
     CaseResult again = RunCase(cases[i]);
     counted = again.good || Fail("the case \"%s\" fails again in the same way; %s: %s", cases[i].name.c_str(),
                                  OutcomeName(again.outcome), again.detail.c_str());

@@ -30,10 +30,11 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
   echo "tiles with real input and samples the game's memory all the while. A case passes when the"
   echo "game does what the case expects and then: after \"File did not load properly.\" the tiles show"
   echo "exactly the pixels they showed before, the board and the phase are as they were and a click"
-  echo "still moves a tile; after a load a new game starts and play begins. A case that takes more"
-  echo "than 20 s is a hang; one whose resident memory grows beyond three times the file's size plus"
-  echo "256 MB is stopped as a balloon. Each group ends by solving the board after further failed loads,"
-  echo "to show that the clock went on counting, and by Exit, which has to give exit code 0."
+  echo "still moves a tile; after a load a new game starts and play begins. A case with no outcome"
+  echo "within 15 s whose game then does not answer a message within 5 s is a hang; one whose"
+  echo "resident memory grows beyond three times the file's size plus 256 MB is stopped as a balloon."
+  echo "Each group ends by solving the board after further failed loads, to show that the clock went"
+  echo "on counting, and by Exit, which has to give exit code 0."
   echo
   echo "## The runs"
   echo
@@ -76,8 +77,8 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
     echo "- **A 300-character name in the open-file dialog.** The game's GUI thread dies (or hangs in"
     echo "  the fault handling) about 2 s after Open. With \`WINEDEBUG=+seh\` the first fault is in Wine's"
     echo "  comdlg32, \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters as"
-    echo "  UTF-16: Wine's dialog copies the typed name into a buffer of \`MAX_PATH\` characters. It runs"
-    echo "  inside \`GetOpenFileNameA\`; 260 characters are refused cleanly, and the name box takes 30,000."
+    echo "  UTF-16, which points to the typed name copied into a buffer of \`MAX_PATH\` characters. It"
+    echo "  runs inside \`GetOpenFileNameA\`; 260 characters are refused cleanly; the name box takes 30,000."
   fi
   if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /20,000 x 20,000/ { found = 1 } END { exit !found }' "$results"; then
     echo "- **A small file claiming 20,000 x 20,000 pixels.** The decoder allocates the claimed picture"
@@ -85,10 +86,11 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
     echo "  the driver's bound the 64-bit game took 1.5 GB for the 25 kB RLE8 file and 4.2 GB (12.8 s"
     echo "  without answering) for the 1 kB JPEG, then played on a 1.6 GB picture."
   fi
-  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /8-byte file/ { found = 1 } END { exit !found }' "$results"; then
-    echo "- **An 8-byte file that begins like a bitmap.** The same file sometimes fails and sometimes"
-    echo "  loads a black picture: the bitmap decoder reads its headers from beyond the 8 bytes it was"
-    echo "  given, from whatever the heap held. Bitmaps cut inside their pixels load the same way."
+  if awk -F'\t' '$1 == "case" && $10 != "ok" && ($4 ~ /8-byte file/ || $4 ~ /bmp cut to/) { found = 1 } END { exit !found }' "$results"; then
+    echo "- **A bitmap shorter than its headers.** The same 8-byte file sometimes fails and sometimes"
+    echo "  loads a black picture, and a bitmap cut inside its headers can load: the bitmap decoder"
+    echo "  reads the headers from beyond the bytes it was given, from whatever the heap held. Bitmaps"
+    echo "  cut inside their pixels load the same way, their missing rows read from past the data."
   fi
   echo
 
