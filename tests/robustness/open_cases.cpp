@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "corpus.h"
 #include "probes.h"
@@ -26,9 +25,9 @@ static const double DIALOG_STAYS_AFTER_S = 3.0;
 static const double MEMORY_SLACK_MB = 256.0;
 // The clock check at the end of a group: failed loads played again, and the least time in play.
 static const int CLOCK_REPEATS = 4;
+static const double CLOCK_RUN_S = 8.0;
 // A picture that loaded with more memory than this is not kept for the next cases.
 static const double KEEP_PICTURE_MB = 64.0;
-static const double CLOCK_RUN_S = 8.0;
 
 enum Outcome {
   OUTCOME_LOADED,
@@ -280,10 +279,8 @@ static bool PlayOn(const std::string& path) {
   return WaitForPlay(20000, NULL) || Fail("play begins on the picture %s", path.c_str());
 }
 
-static bool PlayOnBase(const std::string& basePath) { return PlayOn(basePath); }
-
 static bool StartOnBase(const std::string& basePath) {
-  if (!StartProbedGame(false) || !WaitForPlay(20000, NULL) || !PlayOnBase(basePath)) return false;
+  if (!StartProbedGame(false) || !WaitForPlay(20000, NULL) || !PlayOn(basePath)) return false;
   Picture base;
   if (!ReadBmpFile(basePath, &base)) return Fail("the base picture can be read by the driver");
   std::string why;
@@ -360,7 +357,7 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
     if (GameEnded(&code) || r.outcome == OUTCOME_CRASHED || r.outcome == OUTCOME_HUNG || r.outcome == OUTCOME_BALLOONED) {
       if (!StartOnBase(basePath)) return false;
     } else if (!r.good || (r.outcome == OUTCOME_LOADED && (r.growthMb > KEEP_PICTURE_MB || !ShowsAPicture()))) {
-      if (!WaitForNoGameDialog(3000) || !PlayOnBase(basePath)) {
+      if (!WaitForNoGameDialog(3000) || !PlayOn(basePath)) {
         DriverLog("note: restarting the game after the case \"%s\"", c.name.c_str());
         if (!StartOnBase(basePath)) return false;
       }
@@ -369,7 +366,7 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
   // The clock: a new game on the base picture, then again cases that failed to load, at least
   // CLOCK_RUN_S of play in all, then the board solved.
   std::string clock;
-  bool counted = PlayOnBase(basePath);
+  bool counted = PlayOn(basePath);
   double playStart = NowSeconds();
   int repeats = 0;
   for (size_t i = 0; i < outcomes.size() && counted && repeats < CLOCK_REPEATS; ++i) {

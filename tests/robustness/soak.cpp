@@ -120,13 +120,14 @@ static bool OpenThrough(const std::string& path) {
   return dialog != NULL && EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog);
 }
 
-// A board read twice alike, every tile in a slot: no paint was moving the tiles meanwhile.
+// A board read twice alike 50 ms apart, every tile in a slot: no paint was moving the tiles.
 static bool ReadSteadyBoard(BoardView* board) {
   return WaitFor(
       [board] {
+        if (!ReadBoard(board) || !BoardConsistent(*board)) return false;
+        PumpMessages(50);
         BoardView again;
-        return ReadBoard(board) && BoardConsistent(*board) && ReadBoard(&again) &&
-               memcmp(again.slot, board->slot, sizeof again.slot) == 0;
+        return ReadBoard(&again) && memcmp(again.slot, board->slot, sizeof again.slot) == 0;
       },
       3000);
 }
@@ -255,11 +256,14 @@ static bool ClickBurst(int count) {
     ++clicksSent;
     if (i % 10 == 9) ReadBoard(&board);
   }
-  // The board settles as a permutation again, still in play, and not where it was.
+  // Once the clicks are handled, the paint that follows moves the tiles: the board settles as a
+  // permutation again, still in play, and not where it was.
   if (!WaitForInputHandled()) return false;
-  if (!ReadSteadyBoard(&board) || !BoardPlaying(board)) {
-    return Fail("the board settles in play after %d clicks; seen %s", count, DescribeBoard(board).c_str());
-  }
+  bool moved = WaitFor(
+      [&] {
+        return ReadSteadyBoard(&board) && BoardPlaying(board) && memcmp(start.slot, board.slot, sizeof board.slot) != 0;
+      },
+      5000);
   if (FindGameDialog() != NULL) {
     // A burst that happened to solve the board: close the message and go on with a new game.
     DriverLog("note: \"%s\" after a burst of clicks", MessageBoxText(FindGameDialog()).c_str());
@@ -268,9 +272,10 @@ static bool ClickBurst(int count) {
     PostMenuCommand(IDM_SHUFFLE);
     return AwaitPlay("Shuffle Pieces after a solved board");
   }
-  if (memcmp(start.slot, board.slot, sizeof board.slot) == 0) {
+  if (!moved) {
     SaveScreenshot("soak-clicks-failure.bmp", NULL);
-    return Fail("%d clicks on tiles in play move tiles; the board is as before; %s", count, DescribeTileWindows(board).c_str());
+    return Fail("%d clicks on tiles in play move tiles and the board settles in play; seen %s; %s", count,
+                DescribeBoard(board).c_str(), DescribeTileWindows(board).c_str());
   }
   std::string why;
   ++clicksSent;

@@ -51,7 +51,7 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
 
   echo "## Hostile picture files"
   echo
-  echo "| Build | Group | Cases | Loaded | Failure message | Nothing (dialog gave no file) | Crashes | Hangs | Memory balloons | Not as expected | Most memory added | Time |"
+  echo "| Build | Group | Cases | Loaded | Failure message | No file from the dialog | Crashes | Hangs | Memory balloons | Not as expected | Most memory added | Time |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
   awk -F'\t' '$1 == "group" { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s MB | %s s |\n", $3, $2, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 }' "$results"
   awk -F'\t' '$1 == "group" { n += $4; l += $5; f += $6; z += $7; c += $8; h += $9; b += $10; x += $11; t += $13 }
