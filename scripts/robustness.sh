@@ -47,6 +47,9 @@ done
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || failed+=("robustness runs in ${trees[$i]}")
   tail -n 25 "${trees[$i]}/robustness-ctest.txt"
+  # The soak's log holds Wine's trace of every GDI object, some 300 MB: kept, compressed.
+  trace=${trees[$i]}/wine-artifacts/robustness.soak/wine-stderr.txt
+  [ -f "$trace" ] && gzip -f "$trace"
 done
 
 Stage "report"
