@@ -306,15 +306,18 @@ bool BringToFront(HWND window) {
 
 // ---- Menus ----------------------------------------------------------------------------------
 
-static HWND FindGamePopupMenu() {
+// A visible top-level window of this class that belongs to the game (pop-up menus and lists).
+static HWND FindVisibleGameWindow(const char* className) {
   HWND window = NULL;
-  while ((window = FindWindowExA(NULL, window, "#32768", NULL)) != NULL) {
+  while ((window = FindWindowExA(NULL, window, className, NULL)) != NULL) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == gameProcess.dwProcessId && IsWindowVisible(window)) return window;
   }
   return NULL;
 }
+
+static HWND FindGamePopupMenu() { return FindVisibleGameWindow("#32768"); }
 
 RECT MenuBarRect() {
   RECT window, frame = {0, 0, 0, 0};
@@ -1148,15 +1151,7 @@ int SelectedFileType(HWND dialog, std::string* text) {
   return static_cast<int>(index);
 }
 
-static HWND FindGameDropDownList() {
-  HWND window = NULL;
-  while ((window = FindWindowExA(NULL, window, "ComboLBox", NULL)) != NULL) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == gameProcess.dwProcessId && IsWindowVisible(window)) return window;
-  }
-  return NULL;
-}
+static HWND FindGameDropDownList() { return FindVisibleGameWindow("ComboLBox"); }
 
 bool ChooseFileType(HWND dialog, int index) {
   HWND types = FindControl(dialog, 0x470);
@@ -1242,3 +1237,29 @@ static bool PressDialogButton(HWND dialog, int id, const char* what) {
 bool ConfirmOpenDialog(HWND dialog) { return PressDialogButton(dialog, IDOK, "Open"); }
 
 bool CancelOpenDialog(HWND dialog) { return PressDialogButton(dialog, IDCANCEL, "Cancel"); }
+
+int RunScenarioNamed(const char* program, const ScenarioEntry* scenarios, size_t count, int argc, char** argv) {
+  if (argc != 4) {
+    fprintf(stderr, "usage: %s <scenario> <game.exe> <fixture folder>\nscenarios:", program);
+    for (size_t i = 0; i < count; ++i) fprintf(stderr, " %s", scenarios[i].name);
+    fprintf(stderr, "\n");
+    return 2;
+  }
+  SetGamePath(argv[2]);
+  SetFixtureFolder(argv[3]);
+  for (size_t i = 0; i < count; ++i) {
+    const ScenarioEntry& s = scenarios[i];
+    if (strcmp(s.name, argv[1]) != 0) continue;
+    DriverLog("scenario %s against %s", s.name, GamePath());
+    if (!s.run() && DriverFailureCount() == 0) Fail("scenario %s to run to its end; it stopped without a reason", s.name);
+    if (DriverFailureCount() > 0) {
+      std::string shot = std::string(s.name) + "-failure.bmp";
+      SaveScreenshot(shot.c_str(), NULL);
+      DriverLog("the screen at the end is in %s", DriverArtifactPath(shot.c_str()).c_str());
+    }
+    StopGame();
+    return DriverExitCode();
+  }
+  fprintf(stderr, "no scenario named %s\n", argv[1]);
+  return 2;
+}

@@ -209,3 +209,13 @@ bool EnterFileName(HWND dialog, const std::string& name, bool withKeys);
 // Confirms with the button 1 ("Open") or cancels with the button 2, and waits for it to close.
 bool ConfirmOpenDialog(HWND dialog);
 bool CancelOpenDialog(HWND dialog);
+
+// One scenario of a driver program: its name on the command line and what plays it.
+struct ScenarioEntry {
+  const char* name;
+  bool (*run)();
+};
+
+// The main of a driver program: `program <scenario> <game.exe> <fixture folder>` plays the named
+// scenario, saves the screen when anything failed, stops the game and gives the exit code.
+int RunScenarioNamed(const char* program, const ScenarioEntry* scenarios, size_t count, int argc, char** argv);

@@ -183,30 +183,9 @@ static bool ScenarioFolders()
 
 int main(int argc, char** argv)
 {
-    static const struct {
-        const char* name;
-        bool (*run)();
-    } scenarios[] = {
+    static const ScenarioEntry scenarios[] = {
         {"formats", ScenarioFormats},
         {"folders", ScenarioFolders},
     };
-    if (argc != 4) {
-        fprintf(stderr, "usage: tarvel_formats_driver <formats|folders> <game.exe> <fixture folder>\n");
-        return 2;
-    }
-    SetGamePath(argv[2]);
-    SetFixtureFolder(argv[3]);
-    for (const auto& s : scenarios) {
-        if (strcmp(s.name, argv[1]) != 0) continue;
-        DriverLog("scenario %s against %s", s.name, GamePath());
-        if (!s.run() && DriverFailureCount() == 0) Fail("scenario %s to run to its end; it stopped without a reason", s.name);
-        if (DriverFailureCount() > 0) {
-            std::string shot = std::string(s.name) + "-failure.bmp";
-            SaveScreenshot(shot.c_str(), NULL);
-        }
-        StopGame();
-        return DriverExitCode();
-    }
-    fprintf(stderr, "no scenario named %s\n", argv[1]);
-    return 2;
+    return RunScenarioNamed("tarvel_formats_driver", scenarios, sizeof scenarios / sizeof scenarios[0], argc, argv);
 }
