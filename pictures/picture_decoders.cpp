@@ -6,15 +6,6 @@
 static const int HIMETRIC_PER_INCH = 2540;
 static const unsigned BYTES_PER_PIXEL = 4;
 
-bool PictureSizeAllowed(long long width, long long height)
-{
-    if (width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) {
-        return false;
-    }
-    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * BYTES_PER_PIXEL
-           <= MAX_PICTURE_BYTES;
-}
-
 // Makes a bitmap picture that owns the bitmap; on failure the bitmap is deleted here.
 static bool WrapOwnedBitmap(HBITMAP bitmap, IPicture** picture)
 {

@@ -5,14 +5,7 @@
 #include <windows.h>
 #include <olectl.h>
 
-// Largest width or height of a picture that the loader takes; also GDI's coordinate limit.
-const unsigned MAX_PICTURE_SIDE = 32767;
-// Largest pixel buffer of a picture that the loader takes, at 4 bytes a pixel.
-const unsigned long long MAX_PICTURE_BYTES = 0x7FFFFFFF;
-
-// True for a picture of at least one pixel whose sides and 32-bit pixel buffer are within the
-// limits above.
-bool PictureSizeAllowed(long long width, long long height);
+#include "pictures/picture_header.h"
 
 // Decodes the stream's bytes, from its start, with the Windows Imaging Component: the first frame
 // of any format that an installed codec takes, as 32-bit pixels over black where it is
@@ -20,5 +13,6 @@ bool PictureSizeAllowed(long long width, long long height);
 bool DecodeWithImagingComponent(IStream* stream, IPicture** picture);
 
 // Draws an icon or metafile picture, at its own size, over black into a bitmap of its own, and
-// makes that a new bitmap picture in *picture. False for any other type or a size out of bounds.
+// makes that a new bitmap picture in *picture. False for any other type or a size beyond the
+// loader's limits (picture_header.h).
 bool RenderAsBitmapPicture(IPicture* source, IPicture** picture);

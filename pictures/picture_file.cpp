@@ -1,6 +1,7 @@
 #include "pictures/picture_file.h"
 
 #include "pictures/picture_decoders.h"
+#include "pictures/picture_header.h"
 
 OPENFILENAMEA openFileParams;
 char fileNameBuffer[MAX_PATH];
@@ -69,6 +70,18 @@ static bool ReadWholeFile(const char* path, HGLOBAL* block, DWORD* size)
     return true;
 }
 
+// The decoders trust a file's header: what it claims is checked before they see the bytes.
+static bool ContentsAcceptable(HGLOBAL contents, DWORD size)
+{
+    const void* address = GlobalLock(contents);
+    if (address == NULL) {
+        return false;
+    }
+    bool acceptable = PictureHeaderAcceptable(static_cast<const unsigned char*>(address), size);
+    GlobalUnlock(contents);
+    return acceptable;
+}
+
 // OLE_HANDLE is 32 bits; a GDI handle widens to pointer size by sign extension.
 static HBITMAP BitmapOf(OLE_HANDLE handle)
 {
@@ -112,6 +125,10 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
     HGLOBAL contents = NULL;
     DWORD size = 0;
     if (!ReadWholeFile(path, &contents, &size)) {
+        return false;
+    }
+    if (!ContentsAcceptable(contents, size)) {
+        GlobalFree(contents);
         return false;
     }
     IStream* stream = NULL;

@@ -16,7 +16,8 @@ void FillOpenFileParams(HWND owner);
 // Reads the whole file and decodes it: with the OLE picture decoder, or else with the imaging
 // component; an icon or metafile is drawn into a bitmap. On success *picture is the decoded
 // picture's bitmap, which lives as long as decodedPicture. Returns false when no decoder takes
-// the file or its picture is too large (see picture_decoders.h).
+// the file, or its header claims too large a picture or more bytes than the file has
+// (picture_header.h).
 bool LoadPictureFile(const char* path, HBITMAP* picture);
 
 // True when the bitmap is the decoded picture's own, which only its release may free.

@@ -39,7 +39,8 @@ static const PictureCase PICTURE_CASES[] = {
     {"a GIF after them all (the OLE decoder again)", "reversed.gif", "reversed.bmp", 0, false},
 };
 
-// Files that must load with exactly this size (the loader's bounds are 32767 pixels a side).
+// Files that must load with exactly this size (the loader's bounds are 32767 pixels a side and
+// 64 megapixels), or fail to load.
 struct SizeCase {
     const char* what;
     const char* file;
@@ -53,6 +54,10 @@ static const SizeCase SIZE_CASES[] = {
     {"a TIFF 32768 pixels wide", "wide-32768.tif", false, 0, 0},
     {"a TIFF 32768 pixels tall", "tall-32768.tif", false, 0, 0},
     {"a TIFF whose header claims 32000 x 20000 pixels (2.4 GB)", "huge-area.tif", false, 0, 0},
+    {"a run-length bitmap of 25 kB claiming 20000 x 20000 pixels", "claims-huge.bmp", false, 0, 0},
+    {"a JPEG of a few kB claiming 20000 x 20000 pixels", "claims-huge.jpg", false, 0, 0},
+    {"a bitmap cut 1 byte before its pixels", "cut-headers.bmp", false, 0, 0},
+    {"a bitmap without its last byte", "cut-pixels.bmp", false, 0, 0},
     {"a PNG cut short after its first chunk", "truncated.png", false, 0, 0},
     {"an empty file", "empty.png", false, 0, 0},
     {"a text file", "notes.txt", false, 0, 0},

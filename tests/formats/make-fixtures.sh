@@ -12,6 +12,9 @@ cd "$out"
 
 Le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 Le32() { Le16 $(($1 & 65535)); Le16 $(($1 >> 16 & 65535)); }
+Be16() { printf "\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 & 255)))"; }
+# Writes standard input over the file's bytes from the offset on.
+Overwrite() { dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 # One TIFF directory entry of one value: tag, type (3 short, 4 long), value.
 Entry() { Le16 "$1"; Le16 "$2"; Le32 1; if [ "$2" = 3 ]; then Le16 "$3"; Le16 0; else Le32 "$3"; fi; }
 
@@ -58,6 +61,16 @@ Tiff 32768 1 32768 >wide-32768.tif
 Tiff 1 32768 32768 >tall-32768.tif
 # 32000 x 20000 pixels, 2.4 GB at 32 bits, over 16 bytes of data.
 Tiff 32000 20000 16 >huge-area.tif
+
+# Small files whose headers claim 20000 x 20000 pixels, beyond the 64 megapixels the loader takes.
+convert pieces.bmp -colors 25 -type Palette -compress RLE BMP3:claims-huge.bmp
+{ Le32 20000; Le32 20000; } | Overwrite claims-huge.bmp 18
+convert pieces.bmp -quality 90 JPEG:claims-huge.jpg
+frame=$(LC_ALL=C grep -obUaP '\xFF\xC0' claims-huge.jpg | head -n 1 | cut -d: -f1)
+{ Be16 20000; Be16 20000; } | Overwrite claims-huge.jpg $((frame + 5))
+# Bitmaps shorter than their headers say: cut 1 byte before the pixels, and by their last byte.
+head -c 53 pieces.bmp >cut-headers.bmp
+head -c $(($(stat -c %s pieces.bmp) - 1)) pieces.bmp >cut-pixels.bmp
 
 # No decoder takes these: a PNG cut short after its first chunk, and an empty file.
 head -c 40 pieces.png >truncated.png

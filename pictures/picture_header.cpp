@@ -1,0 +1,220 @@
+#include "pictures/picture_header.h"
+
+#include <string.h>
+
+namespace {
+
+typedef unsigned long long Count;
+
+// GIF decoders keep every frame's pixels, a byte each, so an animation may hold several pictures'
+// worth before the first frame is shown.
+const Count MAX_GIF_FRAME_PIXELS = 4 * MAX_PICTURE_PIXELS;
+
+const size_t BITMAP_FILE_HEADER = 14;
+const unsigned BITMAP_CORE_HEADER = 12;
+const unsigned BITMAP_INFO_HEADER = 40;
+const unsigned COMPRESSION_NONE = 0;
+const unsigned COMPRESSION_RLE8 = 1;
+const unsigned COMPRESSION_RLE4 = 2;
+const unsigned COMPRESSION_BITFIELDS = 3;
+const unsigned COMPRESSION_ALPHA_BITFIELDS = 6;
+
+unsigned Little16(const unsigned char* at) { return at[0] | (at[1] << 8); }
+
+unsigned Little32(const unsigned char* at)
+{
+    return static_cast<unsigned>(at[0]) | (static_cast<unsigned>(at[1]) << 8) |
+           (static_cast<unsigned>(at[2]) << 16) | (static_cast<unsigned>(at[3]) << 24);
+}
+
+unsigned Big16(const unsigned char* at) { return (at[0] << 8) | at[1]; }
+
+// Sides beyond the limits are refused; a zero side is left to the decoder, which has nothing to
+// allocate for it.
+bool ClaimedSizeAllowed(Count width, Count height)
+{
+    return width == 0 || height == 0 || PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
+}
+
+bool BitmapAcceptable(const unsigned char* b, size_t size)
+{
+    // The file header and the size of the header that follows it.
+    if (size < BITMAP_FILE_HEADER + 4) {
+        return false;
+    }
+    const Count pixelsOffset = Little32(b + 10);
+    const Count headerSize = Little32(b + 14);
+    if (headerSize < BITMAP_CORE_HEADER || BITMAP_FILE_HEADER + headerSize > size) {
+        return false;
+    }
+    const bool core = headerSize == BITMAP_CORE_HEADER;
+    // Width, height and bit count: 16-bit fields in the old core header, 32-bit in all later ones.
+    if (!core && headerSize < 16) {
+        return false;
+    }
+    long long width = core ? static_cast<long long>(Little16(b + 18)) : static_cast<int>(Little32(b + 18));
+    long long height = core ? static_cast<long long>(Little16(b + 20)) : static_cast<int>(Little32(b + 22));
+    const unsigned bitCount = core ? Little16(b + 24) : Little16(b + 28);
+    const unsigned compression = !core && headerSize >= 20 ? Little32(b + 30) : COMPRESSION_NONE;
+    const Count imageSize = !core && headerSize >= 24 ? Little32(b + 34) : 0;
+    const Count coloursUsed = !core && headerSize >= 36 ? Little32(b + 46) : 0;
+    // A negative height stores the rows top-down; a negative width is the decoder's to refuse.
+    if (height < 0) {
+        height = -height;
+    }
+    if (width > 0 && !ClaimedSizeAllowed(static_cast<Count>(width), static_cast<Count>(height))) {
+        return false;
+    }
+
+    // Colour masks after a 40-byte header, then the colour table that the pixels index.
+    Count masks = 0;
+    if (headerSize == BITMAP_INFO_HEADER && compression == COMPRESSION_BITFIELDS) {
+        masks = 12;
+    } else if (headerSize == BITMAP_INFO_HEADER && compression == COMPRESSION_ALPHA_BITFIELDS) {
+        masks = 16;
+    }
+    Count entries = 0;
+    if (bitCount >= 1 && bitCount <= 8) {
+        const Count most = Count(1) << bitCount;
+        entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
+    }
+    const Count tableEnd = BITMAP_FILE_HEADER + headerSize + masks + entries * (core ? 3 : 4);
+    if (tableEnd > size || pixelsOffset > size) {
+        return false;
+    }
+
+    // The pixels must all be in the file: run-length data as long as the header says it is,
+    // plain rows of 4-byte multiples, one row for each line.
+    const Count pixelsStart = pixelsOffset > tableEnd ? pixelsOffset : tableEnd;
+    if (compression == COMPRESSION_RLE8 || compression == COMPRESSION_RLE4) {
+        return pixelsStart + imageSize <= size;
+    }
+    const bool plainRows = compression == COMPRESSION_NONE || compression == COMPRESSION_BITFIELDS ||
+                           compression == COMPRESSION_ALPHA_BITFIELDS;
+    const bool knownDepth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
+                            bitCount == 32;
+    if (!plainRows || !knownDepth || width <= 0) {
+        return true;
+    }
+    const Count rowBytes = (static_cast<Count>(width) * bitCount + 31) / 32 * 4;
+    return pixelsStart + rowBytes * static_cast<Count>(height) <= size;
+}
+
+// Skips a GIF colour table announced in a flags byte.
+size_t SkipColourTable(size_t at, unsigned flags)
+{
+    return at + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0);
+}
+
+// Skips data sub-blocks up to and past the zero length that ends them; size when they run out.
+size_t SkipSubBlocks(const unsigned char* b, size_t size, size_t at)
+{
+    while (at < size && b[at] != 0) {
+        at += 1 + b[at];
+    }
+    return at < size ? at + 1 : size;
+}
+
+bool GifAcceptable(const unsigned char* b, size_t size)
+{
+    // Signature, version and the logical screen descriptor.
+    if (size < 13) {
+        return false;
+    }
+    if (!ClaimedSizeAllowed(Little16(b + 6), Little16(b + 8))) {
+        return false;
+    }
+    // Every frame's descriptor, as far as the file goes; what follows a damaged block is the
+    // decoder's to judge.
+    Count framePixels = 0;
+    size_t at = SkipColourTable(13, b[10]);
+    while (at < size) {
+        if (b[at] == 0x21 && at + 1 < size) {
+            at = SkipSubBlocks(b, size, at + 2);
+        } else if (b[at] == 0x2C && at + 10 <= size) {
+            const Count width = Little16(b + at + 5);
+            const Count height = Little16(b + at + 7);
+            framePixels += width * height;
+            if (!ClaimedSizeAllowed(width, height) || framePixels > MAX_GIF_FRAME_PIXELS) {
+                return false;
+            }
+            // The local colour table, then the code size byte ahead of the compressed data.
+            at = SkipSubBlocks(b, size, SkipColourTable(at + 10, b[at + 9]) + 1);
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+bool IsFrameMarker(unsigned char marker)
+{
+    // SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC), which share the range.
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool JpegAcceptable(const unsigned char* b, size_t size)
+{
+    // The segments up to the frame header, whose height and width come 3 and 5 bytes after its
+    // marker's length field; without a whole frame header there is no picture to decode.
+    size_t at = 2;
+    for (;;) {
+        if (at >= size) {
+            return false;
+        }
+        if (b[at] != 0xFF) {
+            return true;
+        }
+        while (at < size && b[at] == 0xFF) {
+            ++at;
+        }
+        if (at >= size) {
+            return false;
+        }
+        const unsigned char marker = b[at++];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) {
+            return false;
+        }
+        if (at + 2 > size) {
+            return false;
+        }
+        const size_t length = Big16(b + at);
+        if (length < 2) {
+            return true;
+        }
+        if (IsFrameMarker(marker)) {
+            if (length < 8 || at + length > size) {
+                return false;
+            }
+            return ClaimedSizeAllowed(Big16(b + at + 5), Big16(b + at + 3));
+        }
+        at += length;
+    }
+}
+
+}  // namespace
+
+bool PictureSizeAllowed(long long width, long long height)
+{
+    if (width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) {
+        return false;
+    }
+    return static_cast<Count>(width) * static_cast<Count>(height) <= MAX_PICTURE_PIXELS;
+}
+
+bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
+{
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return BitmapAcceptable(bytes, size);
+    }
+    if (size >= 4 && memcmp(bytes, "GIF8", 4) == 0) {
+        return GifAcceptable(bytes, size);
+    }
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return JpegAcceptable(bytes, size);
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What a picture file's own header claims, read before any decoder sees the bytes. Decoders
+// allocate the picture that a header claims and read the pixels where the header says they are,
+// so a file of a few bytes can ask for gigabytes or send a decoder past the end of its data.
+// No Windows header here: the checks are plain byte reading, tested on any machine.
+#include <stddef.h>
+
+// Largest width or height of a picture that the loader takes; also GDI's coordinate limit.
+const unsigned MAX_PICTURE_SIDE = 32767;
+// Largest picture that the loader takes: 64 megapixels, 256 MB at 4 bytes a pixel, well above
+// an 8K picture (33 megapixels).
+const unsigned long long MAX_PICTURE_PIXELS = 64ULL * 1024 * 1024;
+
+// True for a picture of at least one pixel within the limits above.
+bool PictureSizeAllowed(long long width, long long height);
+
+// False when the bytes begin as a Windows bitmap, GIF or JPEG whose header claims a picture
+// beyond the limits above, or that lacks the header, colour table or pixels that it announces.
+// Any other content is left to the decoders: true.
+bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pictures/picture_header.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+static void PutLittle(Bytes* b, size_t at, unsigned value, int size)
+{
+    for (int i = 0; i < size; ++i) b->at(at + i) = static_cast<unsigned char>(value >> (8 * i));
+}
+
+static void PutBig(Bytes* b, size_t at, unsigned value, int size)
+{
+    for (int i = 0; i < size; ++i) b->at(at + i) = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
+}
+
+static bool Acceptable(const Bytes& b) { return PictureHeaderAcceptable(b.data(), b.size()); }
+
+// ---- Windows bitmaps ------------------------------------------------------------------------
+
+struct BitmapShape {
+    int width;
+    int height;
+    unsigned bitCount;
+    unsigned compression;
+    unsigned coloursUsed;
+    unsigned imageSize;  // run-length data bytes, written after the table
+};
+
+// A bitmap with a 40-byte info header, its full colour table and every byte of pixels it claims
+// (plain rows) or imageSize bytes of run-length data.
+static Bytes MakeBitmap(const BitmapShape& s)
+{
+    unsigned entries = s.bitCount <= 8 ? (s.coloursUsed != 0 ? s.coloursUsed : 1u << s.bitCount) : 0;
+    size_t pixelsOffset = 54 + 4 * entries;
+    unsigned rows = static_cast<unsigned>(s.height < 0 ? -s.height : s.height);
+    size_t pixels = s.compression == 0 ? (static_cast<size_t>(s.width) * s.bitCount + 31) / 32 * 4 * rows : s.imageSize;
+    Bytes b(pixelsOffset + pixels, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLittle(&b, 2, static_cast<unsigned>(b.size()), 4);
+    PutLittle(&b, 10, static_cast<unsigned>(pixelsOffset), 4);
+    PutLittle(&b, 14, 40, 4);
+    PutLittle(&b, 18, static_cast<unsigned>(s.width), 4);
+    PutLittle(&b, 22, static_cast<unsigned>(s.height), 4);
+    PutLittle(&b, 26, 1, 2);
+    PutLittle(&b, 28, s.bitCount, 2);
+    PutLittle(&b, 30, s.compression, 4);
+    PutLittle(&b, 34, s.imageSize, 4);
+    PutLittle(&b, 46, s.coloursUsed, 4);
+    return b;
+}
+
+static Bytes Cut(Bytes b, size_t keep)
+{
+    b.resize(keep);
+    return b;
+}
+
+static Bytes Patched(Bytes b, size_t at, unsigned value, int size)
+{
+    PutLittle(&b, at, value, size);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
+{
+    const Bytes plain = MakeBitmap({40, 30, 24, 0, 0, 0});     // 54 + 3600 bytes
+    const Bytes indexed = MakeBitmap({16, 16, 8, 0, 0, 0});    // 54 + 1024 + 256 bytes
+    const Bytes runs = MakeBitmap({163, 122, 8, 1, 0, 500});   // 54 + 1024 + 500 bytes
+    Bytes core(14 + 12 + 2 * 8, 0);                            // 2 rows of 8 bytes: 2 x 2 pixels, 24 bits
+    core[0] = 'B';
+    core[1] = 'M';
+    PutLittle(&core, 10, 26, 4);
+    PutLittle(&core, 14, 12, 4);
+    PutLittle(&core, 18, 2, 2);
+    PutLittle(&core, 20, 2, 2);
+    PutLittle(&core, 22, 1, 2);
+    PutLittle(&core, 24, 24, 2);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a whole 24-bit bitmap", plain, true},
+        {"rows stored top-down", MakeBitmap({40, -30, 24, 0, 0, 0}), true},
+        {"a whole 8-bit bitmap with its palette", indexed, true},
+        {"a palette said to hold 2,147,483,647 colours, of which 256 can be used",
+         Patched(indexed, 46, 0x7FFFFFFF, 4), true},
+        {"a whole run-length bitmap", runs, true},
+        {"a whole bitmap with the old 12-byte header", core, true},
+        {"a width of 0, which claims no pixels", Patched(plain, 18, 0, 4), true},
+        {"8 bytes that begin like a bitmap", Bytes({'B', 'M', 0x36, 0x10, 0, 0, 0, 0}), false},
+        {"the file header alone", Cut(plain, 14), false},
+        {"cut 1 byte before the pixels", Cut(plain, 53), false},
+        {"cut inside the palette", Cut(indexed, 54 + 1000), false},
+        {"cut inside the pixels", Cut(plain, 1827), false},
+        {"its last byte gone", Cut(plain, plain.size() - 1), false},
+        {"the old header cut inside its pixels", Cut(core, core.size() - 1), false},
+        {"run-length data shorter than the header says", Cut(runs, runs.size() - 1), false},
+        {"an info header of 4 GB", Patched(plain, 14, 0xFFFFFFFF, 4), false},
+        {"an info header of 4 bytes", Patched(plain, 14, 4, 4), false},
+        {"pixels said to start at 4 GB", Patched(plain, 10, 0xFFFFFFF0, 4), false},
+        {"pixels said to start 1 byte later than they can", Patched(plain, 10, 55, 4), false},
+        {"6,000 x 4,000 pixels claimed by a 3.6 kB file", Patched(Patched(plain, 18, 6000, 4), 22, 4000, 4), false},
+        {"a height of -2,147,483,648", Patched(plain, 22, 0x80000000u, 4), false},
+        {"run-length data claiming 20,000 x 20,000 pixels", Patched(Patched(runs, 18, 20000, 4), 22, 20000, 4), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, ClaimedSizesStopAtTheLimits)
+{
+    // Run-length data claims any size in a few bytes, so it shows the limits alone.
+    struct Case {
+        int width;
+        int height;
+        bool acceptable;
+    } cases[] = {
+        {8192, 8192, true},  // exactly the largest number of pixels
+        {8192, 8193, false},
+        {32767, 1, true},
+        {32768, 1, false},
+        {1, 32768, false},
+        {1, -32768, false},
+        {32767, 2048, true},
+        {32767, 2049, false},
+        {100000, 100000, false},
+        {65536, 65536, false},  // a 32-bit pixel count wraps to 0 here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(MakeBitmap({c.width, c.height, 8, 1, 0, 64})))
+            << c.width << " x " << c.height;
+    }
+    EXPECT_TRUE(PictureSizeAllowed(8192, 8192));
+    EXPECT_FALSE(PictureSizeAllowed(8192, 8193));
+    EXPECT_FALSE(PictureSizeAllowed(0, 10));
+    EXPECT_FALSE(PictureSizeAllowed(10, -1));
+}
+
+// ---- GIF ------------------------------------------------------------------------------------
+
+struct Frame {
+    unsigned width;
+    unsigned height;
+};
+
+// A GIF89a with a 2-colour global table, a comment extension and the given frames, each with one
+// byte of data.
+static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vector<Frame>& frames)
+{
+    Bytes b(13, 0);
+    const char signature[] = "GIF89a";
+    for (int i = 0; i < 6; ++i) b[i] = static_cast<unsigned char>(signature[i]);
+    PutLittle(&b, 6, screenWidth, 2);
+    PutLittle(&b, 8, screenHeight, 2);
+    b[10] = 0x80;  // a global table of 2 colours
+    b.insert(b.end(), 6, 0);
+    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!', 0});
+    for (const Frame& f : frames) {
+        size_t at = b.size();
+        b.insert(b.end(), 10, 0);
+        b[at] = 0x2C;
+        PutLittle(&b, at + 5, f.width, 2);
+        PutLittle(&b, at + 7, f.height, 2);
+        b.insert(b.end(), {2, 1, 0x44, 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, GifScreensAndFramesStayWithinTheLimits)
+{
+    std::vector<Frame> manyFrames(5, Frame{8192, 8192});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a 40 x 30 picture", MakeGif(40, 30, {{40, 30}}), true},
+        {"a screen and a frame at the largest size", MakeGif(8192, 8192, {{8192, 8192}}), true},
+        {"four frames at the largest size", MakeGif(8192, 8192, std::vector<Frame>(4, Frame{8192, 8192})), true},
+        {"a screen of 0 x 0", MakeGif(0, 0, {{40, 30}}), true},
+        {"cut after its screen descriptor", Cut(MakeGif(40, 30, {{40, 30}}), 13), true},
+        {"12 bytes, short of a screen descriptor", Cut(MakeGif(40, 30, {{40, 30}}), 12), false},
+        {"a screen of 65,535 x 65,535", MakeGif(65535, 65535, {{40, 30}}), false},
+        {"a frame of 65,535 x 65,535 on a 40 x 30 screen", MakeGif(40, 30, {{40, 30}, {65535, 65535}}), false},
+        {"a frame 32,768 wide", MakeGif(40, 30, {{32768, 1}}), false},
+        {"five frames at the largest size", MakeGif(8192, 8192, manyFrames), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+// ---- JPEG -----------------------------------------------------------------------------------
+
+// Start of image, a comment, a table, the frame header (marker 0xC0 or another), a scan header
+// and a few bytes of data.
+static Bytes MakeJpeg(unsigned width, unsigned height, unsigned char frameMarker = 0xC0)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'o', 'k', 0xFF, 0xDB, 0, 67, 0};
+    b.insert(b.end(), 64, 1);
+    size_t frame = b.size();
+    b.insert(b.end(), {0xFF, frameMarker, 0, 11, 8, 0, 0, 0, 0, 1, 1, 0x11, 0});
+    PutBig(&b, frame + 5, height, 2);
+    PutBig(&b, frame + 7, width, 2);
+    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34, 0xFF, 0xD9});
+    return b;
+}
+
+static size_t FrameAt(const Bytes& b)
+{
+    for (size_t at = 2; at + 1 < b.size(); ++at) {
+        if (b[at] == 0xFF && b[at + 1] == 0xC0) return at;
+    }
+    return 0;
+}
+
+TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
+{
+    const Bytes good = MakeJpeg(40, 30);
+    const size_t frame = FrameAt(good);
+    Bytes filled = good;
+    filled.insert(filled.begin() + static_cast<long>(frame), {0xFF, 0xFF});
+    Bytes tableTooLong = good;
+    PutBig(&tableTooLong, 10, 0xFFFF, 2);
+    Bytes scanFirst = {0xFF, 0xD8, 0xFF, 0xDA, 0, 2};
+    scanFirst.insert(scanFirst.end(), good.begin() + 2, good.end());
+    Bytes lost = good;
+    lost[8] = 0x00;  // the table's marker is gone: the decoder looks for the next one itself
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a 40 x 30 picture", good, true},
+        {"a progressive frame at the largest size", MakeJpeg(8192, 8192, 0xC2), true},
+        {"fill bytes before the frame marker", filled, true},
+        {"a height of 0, to be set later in the file", MakeJpeg(40, 0), true},
+        {"bytes that are no marker before the frame", lost, true},
+        {"a frame of 20,000 x 20,000", MakeJpeg(20000, 20000), false},
+        {"a progressive frame of 65,535 x 65,535", MakeJpeg(65535, 65535, 0xC2), false},
+        {"a frame 32,768 wide", MakeJpeg(32768, 1), false},
+        {"cut inside the frame header", Cut(good, frame + 8), false},
+        {"cut before the frame header", Cut(good, frame), false},
+        {"a table segment longer than the file", tableTooLong, false},
+        {"a scan before any frame header", scanFirst, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, OtherContentIsLeftToTheDecoders)
+{
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const Bytes text = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.'};
+    EXPECT_TRUE(Acceptable(png));
+    EXPECT_TRUE(Acceptable(text));
+    EXPECT_TRUE(Acceptable(Bytes()));
+    EXPECT_TRUE(Acceptable(Bytes({'B'})));
+}
