@@ -14,8 +14,6 @@ const int CORPUS_GROUP_COUNT = sizeof CORPUS_GROUPS / sizeof CORPUS_GROUPS[0];
 static const long long TRAILING_BYTES = 32LL << 20;
 // The file name buffer holds 260 characters, the closing NUL included.
 static const int FILE_NAME_BUFFER = 260;
-// The 14-byte file header and the 40-byte info header that the corpus bitmaps have.
-static const size_t BITMAP_HEADERS = 54;
 
 const char* ExpectName(Expect expect) {
   switch (expect) {
@@ -187,8 +185,8 @@ static const Crafted CRAFTED[] = {
     {FORMAT_BMP, "bmp-24-40x30.bmp", "0 planes", {{AT_START, 26, 2, 0}}, EXPECT_EITHER},
     {FORMAT_BMP, "bmp-8-640x480.bmp", "a palette of 2,147,483,647 colours", {{AT_START, 46, 4, LARGEST_INT}},
      EXPECT_EITHER},
-    {FORMAT_BMP, "bmp-24-40x30.bmp", "pixels said to start at 4 GB", {{AT_START, 10, 4, 0xFFFFFFF0u}}, EXPECT_EITHER},
-    {FORMAT_BMP, "bmp-24-40x30.bmp", "an info header of 4 GB", {{AT_START, 14, 4, 0xFFFFFFFFu}}, EXPECT_EITHER},
+    {FORMAT_BMP, "bmp-24-40x30.bmp", "pixels said to start at 4 GB", {{AT_START, 10, 4, 0xFFFFFFF0u}}, EXPECT_FAILURE},
+    {FORMAT_BMP, "bmp-24-40x30.bmp", "an info header of 4 GB", {{AT_START, 14, 4, 0xFFFFFFFFu}}, EXPECT_FAILURE},
     {FORMAT_BMP, "bmp-24-40x30.bmp", "24 bits per pixel marked RLE8", {{AT_START, 30, 4, 1}}, EXPECT_EITHER},
     {FORMAT_BMP, "bmp-24-40x30.bmp", "an unknown compression (99)", {{AT_START, 30, 4, 99}}, EXPECT_EITHER},
     {FORMAT_BMP, "bmp-24-40x30.bmp", "an image size of 4 GB", {{AT_START, 34, 4, 0xFFFFFFFFu}}, EXPECT_EITHER},
@@ -200,7 +198,7 @@ static const Crafted CRAFTED[] = {
     {FORMAT_GIF, "gif-40x30.gif", "screen and image of 20,000 x 20,000 pixels",
      {{AT_START, 6, 4, 20000u * 65537u}, {AT_GIF_IMAGE, 5, 4, 20000u * 65537u}}, EXPECT_FAILURE},
     {FORMAT_GIF, "gif-40x30.gif", "a screen of 65,535 x 65,535 pixels around the 40 x 30 image",
-     {{AT_START, 6, 2, 65535}, {AT_START, 8, 2, 65535}}, EXPECT_EITHER},
+     {{AT_START, 6, 2, 65535}, {AT_START, 8, 2, 65535}}, EXPECT_FAILURE},
     {FORMAT_GIF, "gif-40x30.gif", "screen and image of 0 x 0 pixels",
      {{AT_START, 6, 4, 0}, {AT_GIF_IMAGE, 5, 4, 0}}, EXPECT_EITHER},
     {FORMAT_GIF, "gif-40x30.gif", "the image placed at 65,535, 65,535, off its screen",
@@ -221,7 +219,7 @@ static const Crafted CRAFTED[] = {
     {FORMAT_JPEG, "jpeg-40x30.jpg", "16 bits of precision", {{AT_JPEG_FRAME, 4, 1, 16}}, EXPECT_EITHER},
     {FORMAT_JPEG, "jpeg-40x30.jpg", "sampling factors of 0", {{AT_JPEG_FRAME, 11, 1, 0}}, EXPECT_EITHER},
     {FORMAT_JPEG, "jpeg-40x30.jpg", "a table segment longer than the file", {{AT_JPEG_TABLES, 2, 2, 65535}},
-     EXPECT_EITHER},
+     EXPECT_FAILURE},
     {FORMAT_JPEG, "jpeg-40x30.jpg", "a table segment of length 0", {{AT_JPEG_TABLES, 2, 2, 0}}, EXPECT_EITHER},
 };
 
@@ -315,10 +313,11 @@ static bool MakeFormatCases(int f, const std::string& baseFolder, const std::str
                                                      : "";
       std::string name = Format("%s cut to %zu of %zu bytes%s", base, keep, whole.size(), where);
       std::string path = Join(work, Format("%s-cut-%zu%s", stem.c_str(), keep, ext));
-      // A bitmap without its whole file and info header holds no picture: any picture made from
-      // it comes from bytes that are not in the file.
-      bool noHeaders = format == FORMAT_BMP && keep < BITMAP_HEADERS;
-      if (!AddFile(cases, group, name, path, part, 0, noHeaders ? EXPECT_FAILURE : EXPECT_EITHER)) return false;
+      // A bitmap cut anywhere lacks headers, pixels or run-length data that its header claims:
+      // any picture made from it would come from bytes that are not in the file.
+      if (!AddFile(cases, group, name, path, part, 0, format == FORMAT_BMP ? EXPECT_FAILURE : EXPECT_EITHER)) {
+        return false;
+      }
     }
     for (const auto& flip : FLIPS) {
       if (!damaged) break;
@@ -409,16 +408,20 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
                                     attempts),
                       shortPath, EXPECT_FAILURE, 8, false, Join(baseFolder, "gif-163x122.gif")});
   }
-  // The buffer takes a path of 259 characters and its NUL, and nothing longer.
+  // The buffer takes a path of 259 characters and its NUL, and nothing longer. Wine 8's dialog
+  // faults on a typed name far over 260 characters, in its own code (COMDLG32_GetCanonicalPath).
   static const struct {
     size_t length;
     Expect expect;
-  } lengths[] = {{FILE_NAME_BUFFER - 1, EXPECT_LOAD}, {FILE_NAME_BUFFER, EXPECT_NOTHING}, {300, EXPECT_NOTHING}};
+    const char* platformFault;
+  } lengths[] = {{FILE_NAME_BUFFER - 1, EXPECT_LOAD, ""},
+                 {FILE_NAME_BUFFER, EXPECT_NOTHING, ""},
+                 {300, EXPECT_NOTHING, "Wine's open-file dialog faults on the typed name"}};
   for (const auto& l : lengths) {
     std::string path;
     if (!MakeLongPath(work, l.length, picture, &path)) return false;
     cases->push_back({group, Format("a path of %zu characters to a good picture", l.length), path, l.expect,
-                      static_cast<long long>(picture.size()), false});
+                      static_cast<long long>(picture.size()), false, "", l.platformFault});
   }
   return true;
 }

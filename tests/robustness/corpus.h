@@ -23,6 +23,9 @@ struct CorpusCase {
   long long bytes;    // the file's size, -1 when there is no file
   bool holdOpen;      // the driver holds the file open without sharing during the case
   std::string loadFirst = "";  // a good picture that the game loads just before the case
+  // A fault of the platform's open-file dialog that the case is known to set off under Wine, in
+  // the dialog's code and before the game has the name: reported, not held against the game.
+  std::string platformFault = "";
 };
 
 const char* ExpectName(Expect expect);

@@ -38,6 +38,7 @@ enum Outcome {
   OUTCOME_CRASHED,
   OUTCOME_HUNG,
   OUTCOME_BALLOONED,
+  OUTCOME_PLATFORM_FAULT,
   OUTCOME_NOT_RUN
 };
 
@@ -51,6 +52,7 @@ static const char* OutcomeName(Outcome outcome) {
     case OUTCOME_CRASHED: return "CRASHED";
     case OUTCOME_HUNG: return "HUNG";
     case OUTCOME_BALLOONED: return "MEMORY BALLOONED";
+    case OUTCOME_PLATFORM_FAULT: return "known platform fault";
     case OUTCOME_NOT_RUN: return "not run";
   }
   return "?";
@@ -73,6 +75,12 @@ static bool Expected(Expect expect, Outcome outcome) {
     case EXPECT_FOLDER_OPENS: return outcome == OUTCOME_DIALOG_STAYED;
   }
   return false;
+}
+
+// A case known to set off a fault of the platform's dialog ends the game there; once the
+// platform is mended, the case is judged as any other.
+static bool PlatformFaultSeen(const CorpusCase& c, Outcome outcome) {
+  return !c.platformFault.empty() && (outcome == OUTCOME_CRASHED || outcome == OUTCOME_HUNG);
 }
 
 struct OwnedSearch {
@@ -237,6 +245,12 @@ static CaseResult RunCase(const CorpusCase& c) {
   }
   result.growthMb = std::max(0.0, peakMb - start.workingSetMb);
 
+  if (PlatformFaultSeen(c, result.outcome)) {
+    result.detail = c.platformFault + " (" + OutcomeName(result.outcome) + ": " + result.detail + ")";
+    result.outcome = OUTCOME_PLATFORM_FAULT;
+    result.good = true;
+    return result;
+  }
   bool checked = true;
   std::string why;
   switch (result.outcome) {
@@ -354,7 +368,8 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
     // for: after a case that ended the game, went wrong, or loaded a blank or a big picture,
     // the game goes back to the base picture.
     DWORD code = 0;
-    if (GameEnded(&code) || r.outcome == OUTCOME_CRASHED || r.outcome == OUTCOME_HUNG || r.outcome == OUTCOME_BALLOONED) {
+    if (GameEnded(&code) || r.outcome == OUTCOME_CRASHED || r.outcome == OUTCOME_HUNG || r.outcome == OUTCOME_BALLOONED ||
+        r.outcome == OUTCOME_PLATFORM_FAULT) {
       if (!StartOnBase(basePath)) return false;
     } else if (!r.good || (r.outcome == OUTCOME_LOADED && (r.growthMb > KEEP_PICTURE_MB || !ShowsAPicture()))) {
       if (!WaitForNoGameDialog(3000) || !PlayOn(basePath)) {
@@ -389,7 +404,8 @@ bool RunCorpusGroup(const std::string& group, const std::string& baseFolder, con
                    Format("%d", counts[OUTCOME_NOTHING] + counts[OUTCOME_DIALOG_STAYED]),
                    Format("%d", counts[OUTCOME_CRASHED]), Format("%d", counts[OUTCOME_HUNG]),
                    Format("%d", counts[OUTCOME_BALLOONED]), Format("%d", bad), Format("%.0f", worstGrowth),
-                   Format("%.0f", seconds), counted ? "ok" : "FAILED", clock, exited ? "ok" : "FAILED"});
+                   Format("%.0f", seconds), counted ? "ok" : "FAILED", clock, exited ? "ok" : "FAILED",
+                   Format("%d", counts[OUTCOME_PLATFORM_FAULT])});
   DriverLog("group %s: %d cases in %.0f s, %d not as expected", group.c_str(), static_cast<int>(cases.size()),
             seconds, bad);
   return true;

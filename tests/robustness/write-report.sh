@@ -51,11 +51,11 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
 
   echo "## Hostile picture files"
   echo
-  echo "| Build | Group | Cases | Loaded | Failure message | No file from the dialog | Crashes | Hangs | Memory balloons | Not as expected | Most memory added | Time |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
-  awk -F'\t' '$1 == "group" { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s MB | %s s |\n", $3, $2, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 }' "$results"
-  awk -F'\t' '$1 == "group" { n += $4; l += $5; f += $6; z += $7; c += $8; h += $9; b += $10; x += $11; t += $13 }
-    END { if (n) printf "| all | all | %d | %d | %d | %d | %d | %d | %d | %d | | %d s |\n", n, l, f, z, c, h, b, x, t }' "$results"
+  echo "| Build | Group | Cases | Loaded | Failure message | No file from the dialog | Crashes | Hangs | Memory balloons | Known platform faults | Not as expected | Most memory added | Time |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  awk -F'\t' '$1 == "group" { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %d | %s | %s MB | %s s |\n", $3, $2, $4, $5, $6, $7, $8, $9, $10, $17, $11, $12, $13 }' "$results"
+  awk -F'\t' '$1 == "group" { n += $4; l += $5; f += $6; z += $7; c += $8; h += $9; b += $10; p += $17; x += $11; t += $13 }
+    END { if (n) printf "| all | all | %d | %d | %d | %d | %d | %d | %d | %d | %d | | %d s |\n", n, l, f, z, c, h, b, p, x, t }' "$results"
   echo
   echo "The clock and Exit at the end of each group:"
   echo
@@ -73,13 +73,6 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
   fi
   echo
   # What each kind of failure means, written once here and shown only when such a case failed.
-  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /path of 300/ { found = 1 } END { exit !found }' "$results"; then
-    echo "- **A 300-character name in the open-file dialog.** The game's GUI thread dies (or hangs in"
-    echo "  the fault handling) about 2 s after Open. With \`WINEDEBUG=+seh\` the first fault is in Wine's"
-    echo "  comdlg32, \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters as"
-    echo "  UTF-16, which points to the typed name copied into a buffer of \`MAX_PATH\` characters. It"
-    echo "  runs inside \`GetOpenFileNameA\`; 260 characters are refused cleanly; the name box takes 30,000."
-  fi
   if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /20,000 x 20,000/ { found = 1 } END { exit !found }' "$results"; then
     echo "- **A small file claiming 20,000 x 20,000 pixels.** The decoder allocates the claimed picture"
     echo "  and fills in what the data lack; nothing bounds the claimed size before the decode. Without"
@@ -91,6 +84,32 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
     echo "  loads a black picture, and a bitmap cut inside its headers can load: the bitmap decoder"
     echo "  reads the headers from beyond the bytes it was given, from whatever the heap held. Bitmaps"
     echo "  cut inside their pixels load the same way, their missing rows read from past the data."
+  fi
+  echo
+  echo "The loader reads what a bitmap, GIF or JPEG file's own header claims before any decoder sees"
+  echo "the bytes, and takes it as a load failure when the picture claimed is over 64 megapixels or"
+  echo "32767 pixels a side, or when the file is shorter than the headers, colour table, pixels or"
+  echo "run-length data that its header announces (\`pictures/picture_header.cpp\`). Without that"
+  echo "check the bitmap and JPEG cases claiming 20,000 x 20,000 pixels took gigabytes, and bitmaps"
+  echo "cut inside their headers or pixels loaded pictures made of bytes read from past the file."
+  echo
+
+  echo "### Known faults of the platform"
+  echo
+  if awk -F'\t' '$1 == "case" && $7 == "known platform fault" { found = 1 } END { exit !found }' "$results"; then
+    echo "| Build | Group | Case | Detail |"
+    echo "|---|---|---|---|"
+    awk -F'\t' '$1 == "case" && $7 == "known platform fault" { printf "| %s | %s | %s | %s |\n", $3, $2, $4, $11 }' "$results"
+    echo
+    echo "- **A name of 300 characters typed into the open-file dialog.** The game's GUI thread dies"
+    echo "  (or hangs in the fault handling) about 2 s after Open, inside \`GetOpenFileNameA\`, before the"
+    echo "  dialog has returned a name. With \`WINEDEBUG=+seh\` the first fault is in Wine's comdlg32,"
+    echo "  \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters: the dialog"
+    echo "  copies the typed name into a buffer of its own. 260 characters are refused cleanly, and the"
+    echo "  name box takes 30,000. The game calls the dialog with no hook and no options, and the"
+    echo "  length of the name box is the dialog's own, so nothing in the game reaches this fault."
+  else
+    echo "None seen."
   fi
   echo
 
