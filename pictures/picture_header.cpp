@@ -6,8 +6,8 @@ namespace {
 
 typedef unsigned long long Count;
 
-// GIF decoders keep every frame's pixels, a byte each, so an animation may hold several pictures'
-// worth before the first frame is shown.
+// A GIF decoder may read every frame, a byte a pixel, before it gives the first: the frames
+// together are bounded at a few pictures' worth.
 const Count MAX_GIF_FRAME_PIXELS = 4 * MAX_PICTURE_PIXELS;
 
 const size_t BITMAP_FILE_HEADER = 14;
