@@ -14,13 +14,17 @@ for tree in "${trees[@]}"; do
   cat "$tree"/wine-artifacts/robustness.*/robustness-results.tsv 2>/dev/null
 done >"$results"
 
-Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$results"; }
+# The commit the runs were built from; the report file itself, rewritten below, does not count
+# as a change.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+changes=""
+git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with changes not yet committed)"
 
 {
   echo "# Robustness under Wine"
   echo
   echo "Written by \`bash scripts/robustness.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC') from commit"
-  echo "\`$(git rev-parse --short HEAD 2>/dev/null || echo unknown)\`$(git diff --quiet HEAD 2>/dev/null || echo ' (with changes not yet committed)'),"
+  echo "\`$commit\`$changes,"
   echo "$(wine --version 2>/dev/null || echo 'Wine'), $(nproc) cores. Every figure below comes from that run;"
   echo "nothing in this file is written by hand."
   echo
@@ -106,8 +110,8 @@ Field() { awk -F'\t' -v kind="$1" -v col="$2" '$1 == kind { print $col }' "$resu
     echo "  dialog has returned a name. With \`WINEDEBUG=+seh\` the first fault is in Wine's comdlg32,"
     echo "  \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters: the dialog"
     echo "  copies the typed name into a buffer of its own. 260 characters are refused cleanly, and the"
-    echo "  name box takes 30,000. The game calls the dialog with no hook and no options, and the"
-    echo "  length of the name box is the dialog's own, so nothing in the game reaches this fault."
+    echo "  name box takes 30,000. The game calls the dialog with no hook and no options, so the name"
+    echo "  box and what the dialog does with its text are the dialog's own: the game has no say in it."
   else
     echo "None seen."
   fi
