@@ -8,23 +8,12 @@
 #include "probes.h"
 #include "robustness.h"
 
-static const int IDM_ABOUT = 40001;
-static const int IDM_OPEN_IMAGE = 40002;
-static const int IDM_SHUFFLE = 40003;
-static const int IDM_EXIT = 40004;
-static const int IDM_CAPTURE_SCREEN = 40005;
-static const int IDM_VISIT_WEBSITE = 40006;
-static const char FAILURE_TEXT[] = "File did not load properly.";
-
-static bool IsNewGame(const BoardView& board) {
-  return BoardInOwnSlots(board) && board.visible[25] && AllTilesDisabled(board);
-}
 
 // Waits for a new game and then for play, and fails if any dialog shows up meanwhile.
 static bool ExpectNewGameWithoutMessage(const char* after) {
   BoardView board;
   HWND box = NULL;
-  bool reset = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && IsNewGame(board)); }, 5000);
+  bool reset = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && BoardIsNewGame(board)); }, 5000);
   if (box != NULL) return Fail("no message after %s; \"%s\" came", after, MessageBoxText(box).c_str());
   if (!reset) return Fail("a new game after %s; seen %s", after, DescribeBoard(board).c_str());
   bool playing = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && BoardPlaying(board)); }, 20000);
@@ -43,17 +32,7 @@ static bool ExpectNoPicture(const char* when) {
 
 static bool ExpectPicture(const Picture& picture, const char* what) {
   std::string why;
-  bool shows = WaitFor(
-      [&] {
-        BoardView board;
-        Shot shot;
-        if (!GrabBoardAndScreen(&board, &shot, 2000)) return false;
-        for (int id = 1; id <= 25; ++id) {
-          if (board.visible[id] && !TileShowsPiece(shot, board.screenRect[id], id, picture, 8, &why)) return false;
-        }
-        return true;
-      },
-      3000);
+  bool shows = WaitForTilesShowing(picture, 3000, &why);
   if (!shows) return Fail("the tiles show %s; %s", what, why.c_str());
   DriverLog("ok: the tiles show %s", what);
   return true;
@@ -212,10 +191,12 @@ struct CloseCase {
 };
 
 // The game blocks its thread for 1.5 s at the first shuffle tick: the close comes inside it.
+// A stall of 400 ms is taken for the pause: a busy machine can hold the game up for 100 ms
+// anywhere, and the pause still has over a second to run.
 static bool InShufflePause(const std::string&) {
   BoardView board;
   if (!WaitForFirstLayout(5000, &board)) return Fail("a first layout");
-  return WaitFor([] { return !GameAnswers(100); }, 3000) || Fail("the game blocks in the shuffle's pause");
+  return WaitFor([] { return !GameAnswers(400); }, 3000) || Fail("the game blocks in the shuffle's pause");
 }
 
 static bool LoadingLarge(const std::string& baseFolder, const char* name) {

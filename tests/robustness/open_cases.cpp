@@ -11,9 +11,6 @@
 #include "probes.h"
 #include "robustness.h"
 
-static const int IDM_OPEN_IMAGE = 40002;
-static const int IDM_EXIT = 40004;
-static const char FAILURE_TEXT[] = "File did not load properly.";
 // The driver's own bound on one case, from confirming the dialog to the game's answer.
 static const DWORD CASE_BOUND_MS = 15000;
 // With the dialog gone, no message and no new game for this long, the dialog gave no file.
@@ -106,10 +103,6 @@ static HWND FindBoxOwnedBy(HWND owner) {
   return search.found;
 }
 
-static bool IsNewGame(const BoardView& board) {
-  return BoardInOwnSlots(board) && board.visible[25] && AllTilesDisabled(board);
-}
-
 // Waits for what the game does with the confirmed name, sampling its memory all along.
 static Outcome AwaitOutcome(const CorpusCase& c, HWND dialog, double limitMb, double* peakMb, std::string* detail) {
   double start = NowSeconds();
@@ -162,7 +155,7 @@ static Outcome AwaitOutcome(const CorpusCase& c, HWND dialog, double limitMb, do
         return OUTCOME_OTHER_MESSAGE;
       }
       BoardView board;
-      if (ReadBoard(&board) && IsNewGame(board)) return OUTCOME_LOADED;
+      if (ReadBoard(&board) && BoardIsNewGame(board)) return OUTCOME_LOADED;
       if (box == NULL && GameAnswers(200)) {
         if (quietSince == 0) quietSince = now;
         if (now - quietSince > NOTHING_AFTER_S) return OUTCOME_NOTHING;
@@ -287,7 +280,7 @@ static bool PlayOn(const std::string& path) {
   HWND dialog = WaitForOpenDialog(10000);
   if (dialog == NULL || !EnterFileName(dialog, path, false) || !ConfirmOpenDialog(dialog)) return false;
   BoardView board;
-  if (!WaitFor([&board] { return ReadBoard(&board) && IsNewGame(board); }, 10000)) {
+  if (!WaitFor([&board] { return ReadBoard(&board) && BoardIsNewGame(board); }, 10000)) {
     return Fail("the picture %s loads; seen %s", path.c_str(), DescribeBoard(board).c_str());
   }
   return WaitForPlay(20000, NULL) || Fail("play begins on the picture %s", path.c_str());
@@ -298,18 +291,7 @@ static bool StartOnBase(const std::string& basePath) {
   Picture base;
   if (!ReadBmpFile(basePath, &base)) return Fail("the base picture can be read by the driver");
   std::string why;
-  bool shows = WaitFor(
-      [&] {
-        BoardView board;
-        Shot shot;
-        if (!GrabBoardAndScreen(&board, &shot, 2000)) return false;
-        for (int id = 1; id <= 24; ++id) {
-          if (!TileShowsPiece(shot, board.screenRect[id], id, base, 8, &why)) return false;
-        }
-        return true;
-      },
-      3000);
-  return shows || Fail("the tiles show the base picture; %s", why.c_str());
+  return WaitForTilesShowing(base, 3000, &why) || Fail("the tiles show the base picture; %s", why.c_str());
 }
 
 // Solves the board by real clicks and checks that the clock counted the seconds of play.

@@ -273,6 +273,24 @@ bool TilesShowNoPicture(const TileSnapshot& snapshot, std::string* why) {
 
 // ---- Moves ----------------------------------------------------------------------------------
 
+bool WaitForTilesShowing(const Picture& picture, DWORD timeoutMs, std::string* why) {
+  return WaitFor(
+      [&] {
+        BoardView board;
+        Shot shot;
+        if (!GrabBoardAndScreen(&board, &shot, 2000)) return false;
+        for (int id = 1; id <= 25; ++id) {
+          if (board.visible[id] && !TileShowsPiece(shot, board.screenRect[id], id, picture, 8, why)) return false;
+        }
+        return true;
+      },
+      timeoutMs);
+}
+
+bool BoardIsNewGame(const BoardView& board) {
+  return BoardInOwnSlots(board) && board.visible[25] && AllTilesDisabled(board);
+}
+
 bool ClickMovesTile(DWORD timeoutMs, std::string* why) {
   BoardView board;
   if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board) && BoardPlaying(board); }, timeoutMs)) {

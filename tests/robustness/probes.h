@@ -73,7 +73,15 @@ bool SameTiles(const TileSnapshot& before, const TileSnapshot& after, std::strin
 // does when there is no picture.
 bool TilesShowNoPicture(const TileSnapshot& snapshot, std::string* why);
 
+// Waits until every visible tile shows its own piece of the picture (the driver's copy of what
+// the game opened or captured), within 8 levels a channel; why not otherwise.
+bool WaitForTilesShowing(const Picture& picture, DWORD timeoutMs, std::string* why);
+
+// A new game has just begun: every piece in its own slot, the last one shown, no tile enabled.
+bool BoardIsNewGame(const BoardView& board);
+
 // ---- Moves ----------------------------------------------------------------------------------
+
 
 // A real click on a random tile in play, which must move it into the gap within the time.
 bool ClickMovesTile(DWORD timeoutMs, std::string* why);

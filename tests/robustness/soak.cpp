@@ -12,12 +12,6 @@
 #include "probes.h"
 #include "robustness.h"
 
-static const int IDM_ABOUT = 40001;
-static const int IDM_OPEN_IMAGE = 40002;
-static const int IDM_SHUFFLE = 40003;
-static const int IDM_EXIT = 40004;
-static const int IDM_CAPTURE_SCREEN = 40005;
-static const char FAILURE_TEXT[] = "File did not load properly.";
 // The sequence of clicks and commands is the same on every run.
 static const unsigned SOAK_SEED = 20240917;
 // Real clicks sent back to back before the board is read again.
@@ -86,14 +80,10 @@ static std::string DescribeGameWindows() {
   return text + Format("; main window %p enabled %d", GameWindow(), IsWindowEnabled(GameWindow()));
 }
 
-static bool IsNewGame(const BoardView& board) {
-  return BoardInOwnSlots(board) && board.visible[25] && AllTilesDisabled(board);
-}
-
 static bool AwaitPlay(const char* after) {
   BoardView board;
   HWND box = NULL;
-  bool reset = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && IsNewGame(board)); }, 8000);
+  bool reset = WaitFor([&] { return (box = FindGameDialog()) != NULL || (ReadBoard(&board) && BoardIsNewGame(board)); }, 8000);
   if (box != NULL) return Fail("no message after %s; \"%s\" came", after, MessageBoxText(box).c_str());
   if (!reset) return Fail("a new game after %s; seen %s", after, DescribeBoard(board).c_str());
   return WaitForPlay(20000, NULL) || Fail("play after %s", after);
