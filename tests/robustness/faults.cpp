@@ -8,7 +8,6 @@
 #include "probes.h"
 #include "robustness.h"
 
-
 // Waits for a new game and then for play, and fails if any dialog shows up meanwhile.
 static bool ExpectNewGameWithoutMessage(const char* after) {
   BoardView board;

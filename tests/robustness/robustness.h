@@ -4,16 +4,13 @@
 
 #include <string>
 
+// The game's menu commands, sent as WM_COMMAND with the ids of its resource script.
+#include "resources/resource_ids.h"
+
 // The bitness of this driver and of the game it runs with, for the report.
 #define BITNESS (sizeof(void*) == 8 ? "64-bit" : "32-bit")
 
-// The game's menu commands, sent as WM_COMMAND, and its message for a file that did not load.
-const int IDM_ABOUT = 40001;
-const int IDM_OPEN_IMAGE = 40002;
-const int IDM_SHUFFLE = 40003;
-const int IDM_EXIT = 40004;
-const int IDM_CAPTURE_SCREEN = 40005;
-const int IDM_VISIT_WEBSITE = 40006;
+// The game's message for a file that did not load.
 const char FAILURE_TEXT[] = "File did not load properly.";
 
 // Every case of one corpus group (corpus.h), made in workFolder from the pictures in baseFolder;
