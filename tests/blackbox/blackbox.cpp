@@ -665,7 +665,9 @@ bool ExpectMessageBox(const char* expectedText, const char* expectedIcon, DWORD 
 
 // ---- Screen pixels --------------------------------------------------------------------------
 
-bool GrabScreen(const RECT& area, Shot* shot) {
+bool GrabScreen(const RECT& area, Shot* shot) { return GrabWindow(NULL, area, shot); }
+
+bool GrabWindow(HWND window, const RECT& area, Shot* shot) {
   shot->area = area;
   shot->width = area.right - area.left;
   shot->height = area.bottom - area.top;
@@ -678,7 +680,7 @@ bool GrabScreen(const RECT& area, Shot* shot) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(NULL);
+  HDC screen = GetDC(window);
   HDC memory = CreateCompatibleDC(screen);
   void* bits = NULL;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
@@ -699,7 +701,7 @@ bool GrabScreen(const RECT& area, Shot* shot) {
   }
   if (bitmap != NULL) DeleteObject(bitmap);
   if (memory != NULL) DeleteDC(memory);
-  ReleaseDC(NULL, screen);
+  ReleaseDC(window, screen);
   return copied;
 }
 

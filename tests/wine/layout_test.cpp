@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
+// After the game's geometry: the driver library's SlotRect() hides the struct's name from here on.
+#include "blackbox.h"
 
 static Win32GameHost testHost;
 static HINSTANCE testInstance;
@@ -32,7 +33,7 @@ struct Snapshot {
     bool onSlot[TILE_COUNT + 1];
     int clientWidth;
     int clientHeight;
-    std::vector<DWORD> pixels;
+    std::vector<COLORREF> pixels;
     std::string paints;  // the paint and erase messages of the step, in order
 };
 
@@ -110,33 +111,6 @@ static int SlotOf(int tileId)
     return board[(tileId - 1) / BOARD_ROWS][(tileId - 1) % BOARD_ROWS].slot;
 }
 
-// The client area as 32-bit pixels, read through a context of the main window.
-static std::vector<DWORD> ReadClient(HWND window, int width, int height)
-{
-    std::vector<DWORD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HDC windowContext = GetDC(window);
-    HBITMAP section = CreateDIBSection(windowContext, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HDC memoryContext = CreateCompatibleDC(windowContext);
-    HGDIOBJ previous = SelectObject(memoryContext, section);
-    BitBlt(memoryContext, 0, 0, width, height, windowContext, 0, 0, SRCCOPY);
-    GdiFlush();
-    if (bits != NULL) {
-        std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
-    }
-    SelectObject(memoryContext, previous);
-    DeleteDC(memoryContext);
-    DeleteObject(section);
-    ReleaseDC(window, windowContext);
-    return pixels;
-}
-
 // Lets every paint that the step asked for happen, then reads the board.
 static Snapshot Settle(HWND window, std::string* log)
 {
@@ -157,11 +131,13 @@ static Snapshot Settle(HWND window, std::string* log)
         MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
         shot.tiles[id] = r;
         shot.visible[id] = IsWindowVisible(tile) != FALSE;
-        const SlotRect& slot = slotRects[SlotOf(id)];
+        const struct SlotRect& slot = slotRects[SlotOf(id)];
         shot.onSlot[id] = r.left == slot.x && r.top == slot.y && r.right - r.left == slot.width
             && r.bottom - r.top == slot.height;
     }
-    shot.pixels = ReadClient(window, client.right, client.bottom);
+    Shot pixels;
+    GrabWindow(window, client, &pixels);
+    shot.pixels = pixels.pixels;
     return shot;
 }
 
@@ -339,7 +315,7 @@ static void Compare(const Run& every, const Run& skipping)
         }
         size_t differing = 0;
         for (size_t p = 0; p < a.pixels.size() && p < b.pixels.size(); ++p) {
-            differing += (a.pixels[p] & 0xFFFFFF) != (b.pixels[p] & 0xFFFFFF);
+            differing += a.pixels[p] != b.pixels[p];
         }
         Check(a.pixels.size() == b.pixels.size() && differing == 0, "the same pixels", step,
               std::to_string(differing) + " of " + std::to_string(a.pixels.size()) + " differ");
