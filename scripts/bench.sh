@@ -92,11 +92,22 @@ Make pieces-3840x2160.bmp BMP3: -size 768x432 "${grid[@]}" +append -type TrueCol
 Make small-640x480.jpg '' "$pictures/picture-640x480.jpg"
 [ -s "$pictures/notes.txt" ] || printf 'Not a picture: the game refuses this file.\n' >"$pictures/notes.txt"
 
+# The footprint keeps, of the server's trace, the requests that make or free user handles and
+# those that tell which process a thread belongs to.
+FootprintTrace() {
+  grep --line-buffered -E '^[0-9a-f]{4}: (init_first_thread|init_thread\( |(create_window|alloc_user_handle|set_hook)\(\) = 0 |(destroy_window|free_user_handle|remove_hook)\( )'
+}
+# The request counts: the figure lines that count-requests.awk makes of the whole trace.
+CountedTrace() {
+  awk -f "$root/tools/bench/count-requests.awk"
+}
+
 # Runs a program as wine-run.sh does, under a wineserver of its own started with -d1, whose
-# trace of every request goes to <artifacts>/server.log; the footprint reads USER handles there.
+# trace of every request goes through the filter (a function above) to <artifacts>/server.log.
+#   RunWithServerLog <name> <artifacts> <seconds> <filter> <program> [args...]
 RunWithServerLog() {
-  local name=$1 artifacts=$2 seconds=$3
-  shift 3
+  local name=$1 artifacts=$2 seconds=$3 filter=$4
+  shift 4
   local runs="$work/runs" dir prefix status
   mkdir -p "$runs" "$artifacts" || return 125
   rm -f "$artifacts"/*.txt "$artifacts/server.log"
@@ -104,15 +115,16 @@ RunWithServerLog() {
   prefix=$dir/prefix
   TarvelCopyPrefix "$template" "$prefix" || return 125
   (
-    trap 'TarvelStopWine "$prefix"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
+    # The filter ends with the server; its last lines are waited for.
+    trace_pid=
+    trap 'TarvelStopWine "$prefix"; [ -n "$trace_pid" ] && wait "$trace_pid"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
     KeepOffPinnedCore
     TarvelStartXvfb 1024x768x24 "$artifacts/xvfb.txt" || exit 125
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$TARVEL_XVFB_DISPLAY
     export TARVEL_ARTIFACTS=$artifacts TARVEL_ARTIFACTS_WIN
     TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
-    wineserver -f -d1 2>&1 >/dev/null |
-      grep --line-buffered -E '^[0-9a-f]{4}: (init_first_thread|init_thread\( |(create_window|alloc_user_handle|set_hook)\(\) = 0 |(destroy_window|free_user_handle|remove_hook)\( )' \
-        >"$artifacts/server.log" &
+    wineserver -f -d1 2>&1 >/dev/null | "$filter" >"$artifacts/server.log" &
+    trace_pid=$!
     # The first client finds this server once it listens; give it a moment to start.
     sleep 1
     timeout -k 5 "$seconds" wine "$@" </dev/null >"$artifacts/wine-stdout.txt" 2>"$artifacts/wine-stderr.txt"
@@ -146,7 +158,7 @@ cut -d' ' -f1-3 /proc/loadavg >"$work/load-before.txt"
 footprint_pid=
 if Wanted footprint; then
   Stage "footprint: ${footprint_counts[*]} (beside the timed runs unless TARVEL_BENCH_SERIAL=1)"
-  RunWithServerLog footprint "$work/footprint" 1500 "$bench/footprint_driver.exe" "$game" \
+  RunWithServerLog footprint "$work/footprint" 1500 FootprintTrace "$bench/footprint_driver.exe" "$game" \
     "$pictures/small-640x480.jpg" "$pictures/notes.txt" "${footprint_counts[@]}" \
     --server-log "$work/footprint/server.log" --dialog-floor "$bench/dialog_floor.exe" "$dialog_floor_count" \
     >"$work/footprint.out" 2>&1 &
