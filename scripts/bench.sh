@@ -4,7 +4,7 @@
 # docs/performance-repaint.png (repaint time against the picture's size). The benchmarks report;
 # nothing here passes or fails on time. Takes about seven minutes.
 #   TARVEL_BENCH_BUILD=DIR        build folder (default build/win64)
-#   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click; the
+#   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click requests; the
 #                                 report then takes the other figures from the last full run
 #   TARVEL_BENCH_QUICK=1          fewer repetitions and commands, to try the script out; the report
 #                                 goes to the build folder instead of docs/
@@ -21,7 +21,7 @@ pictures=$work/pictures
 template=$build/wine/template
 bench=$build/tools/bench
 game=$build/app/TarvelShuffle.exe
-only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click}
+only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click requests}
 quick=${TARVEL_BENCH_QUICK:-0}
 docs=$root/docs
 [ "$quick" = 1 ] && docs=$work/quick-report
@@ -58,7 +58,7 @@ command -v convert >/dev/null || Die "ImageMagick's convert is needed: apt-get i
 Stage "build: win64 in $build"
 cmake --preset win64 -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
 cmake --build "$build" -j "$(nproc)" --target TarvelShuffle repaint_bench loader_bench startup_bench click_bench \
-  footprint_driver dialog_floor floor_window floor_window_imports startup_parts TarvelShuffle_delayload || Die "the build failed"
+  footprint_driver dialog_floor floor_window floor_window_imports startup_parts TarvelShuffle_eager || Die "the build failed"
 mkdir -p "$work" "$pictures" "$docs"
 "${wine_run[@]}" --prepare >"$work/prepare.txt" 2>&1 || Die "the Wine template prefix could not be made; see $work/prepare.txt"
 
@@ -104,6 +104,7 @@ CountedTrace() {
 
 # Runs a program as wine-run.sh does, under a wineserver of its own started with -d1, whose
 # trace of every request goes through the filter (a function above) to <artifacts>/server.log.
+# TARVEL_TRACE_SCREEN sets the size of its display (default 1024x768x24).
 #   RunWithServerLog <name> <artifacts> <seconds> <filter> <program> [args...]
 RunWithServerLog() {
   local name=$1 artifacts=$2 seconds=$3 filter=$4
@@ -119,7 +120,7 @@ RunWithServerLog() {
     trace_pid=
     trap 'TarvelStopWine "$prefix"; [ -n "$trace_pid" ] && wait "$trace_pid"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
     KeepOffPinnedCore
-    TarvelStartXvfb 1024x768x24 "$artifacts/xvfb.txt" || exit 125
+    TarvelStartXvfb "${TARVEL_TRACE_SCREEN:-1024x768x24}" "$artifacts/xvfb.txt" || exit 125
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$TARVEL_XVFB_DISPLAY
     export TARVEL_ARTIFACTS=$artifacts TARVEL_ARTIFACTS_WIN
     TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
@@ -145,12 +146,14 @@ if [ "$quick" = 1 ]; then
   repaint_options=(--reps 7 --seconds 0.3)
   startup_reps=4
   click_reps=10
+  request_reps=4
 else
   footprint_counts=(--captures 200 --opens 200 --moves 2000)
   dialog_floor_count=50
   repaint_options=()
   startup_reps=15
   click_reps=40
+  request_reps=20
 fi
 
 date -u '+%Y-%m-%d %H:%M UTC' >"$work/started.txt"
@@ -166,8 +169,8 @@ if Wanted footprint; then
   [ "${TARVEL_BENCH_SERIAL:-0}" = 1 ] && { wait "$footprint_pid"; footprint_pid=; }
 fi
 if Wanted repaint; then
-  Stage "repaint: four picture sizes in two windows, against one plain BitBlt"
-  Pinned "${wine_run[@]}" --screen 2560x1600x24 --timeout 900 --name bench-repaint --artifacts "$work/repaint" \
+  Stage "repaint: four picture sizes in two windows, against three floors, before and after"
+  Pinned "${wine_run[@]}" --screen 4800x1600x24 --timeout 900 --name bench-repaint --artifacts "$work/repaint" \
     "$bench/repaint_bench.exe" --anatomy --jpeg-folder "$(TarvelWindowsPath "$pictures")" "${repaint_options[@]}" \
     >"$work/repaint.out" 2>&1 || echo "repaint benchmark failed; see $work/repaint.out"
 fi
@@ -180,7 +183,7 @@ fi
 if Wanted startup; then
   Stage "start-up: the game against the floor program, $startup_reps launches each"
   Pinned "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
-    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_delayload.exe" \
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_eager.exe" \
     --reps "$startup_reps" >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
   Pinned "${wine_run[@]}" --timeout 900 --name bench-startup-parts --artifacts "$work/startup-parts" \
     "$bench/startup_parts.exe" >>"$work/startup.out" 2>&1 || echo "start-up parts failed; see $work/startup.out"
@@ -190,6 +193,21 @@ if Wanted click; then
   Pinned "${wine_run[@]}" --timeout 900 --name bench-click --artifacts "$work/click" "$bench/click_bench.exe" "$game" \
     "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$click_reps" \
     >"$work/click.out" 2>&1 || echo "click benchmark failed; see $work/click.out"
+fi
+if Wanted requests; then
+  Stage "wineserver requests per repaint, start-up and click, from the server's trace"
+  # Not timed: under a tracing server every request is written out. Counted on the other cores.
+  for run in repaint startup click; do rm -f "$work/requests-$run/server.log"; done
+  TARVEL_TRACE_SCREEN=2560x1600x24 RunWithServerLog requests-repaint "$work/requests-repaint" 600 CountedTrace \
+    "$bench/repaint_bench.exe" --count-requests "$request_reps" >"$work/requests.out" 2>&1 ||
+    echo "request counts of the repaint failed; see $work/requests.out"
+  RunWithServerLog requests-startup "$work/requests-startup" 900 CountedTrace "$bench/startup_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_eager.exe" --reps 3 \
+    --count-requests >>"$work/requests.out" 2>&1 || echo "request counts of the start-up failed; see $work/requests.out"
+  RunWithServerLog requests-click "$work/requests-click" 900 CountedTrace "$bench/click_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$request_reps" --count-requests \
+    >>"$work/requests.out" 2>&1 || echo "request counts of the click failed; see $work/requests.out"
+  cat "$work"/requests-{repaint,startup,click}/server.log >"$work/requests.figures" 2>/dev/null
 fi
 if [ -n "$footprint_pid" ]; then
   Stage "waiting for the footprint run"
@@ -212,7 +230,7 @@ Stage "report"
   echo "pinned=$([ "$pinning" = 1 ] && echo "core $pin_core; the footprint on cores 0-$((pin_core - 1))" || echo no)"
   echo "quick=$quick"
 } >"$work/machine.txt"
-cat "$work"/{footprint,repaint,loader,startup,click}.out 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
+cat "$work"/{footprint,repaint,loader,startup,click}.out "$work/requests.figures" 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
 bash "$root/tools/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
   Die "the report could not be written"
 echo "wrote $docs/performance.md and $docs/performance-repaint.png"
