@@ -1,10 +1,10 @@
 // Full repaints of the real board, in-process: the game's own window classes and procedures, its
 // timers stopped, and a generated picture of each size made the current picture. In the same
-// rounds, one after another in an order that turns every round, the benchmark times the game's
-// repaint (twice, to see what identical code gives against itself), the game's repaint with every
-// tile moved at every paint (as before the skip), and three floors: one plain BitBlt of the
-// client area; the same pixels drawn by one window in one paint; and the window tree alone, a
-// main window with 25 children whose paints draw nothing.
+// rounds, in an order drawn anew each time, the benchmark times the game's repaint (twice, to see
+// what identical code gives against itself), the game's repaint with every tile moved at every
+// paint (as before the skip), and three floors: one plain BitBlt of the client area; the same
+// pixels drawn by one window in one paint; and the window tree alone, a main window with 25
+// children whose paints draw nothing.
 //   repaint_bench.exe [--reps N] [--seconds S] [--window WxH] [--picture WxH] [--anatomy]
 //                     [--jpeg-folder DIR] [--count-requests N]
 // --count-requests marks N repaints of each kind in the wineserver's trace instead of timing.
@@ -12,9 +12,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -547,7 +549,9 @@ static double TimeGameRepaint(HWND window, bool skip)
 }
 
 // Every picture in turn, each of the six measurements once, in rounds: a slow spell of the
-// machine falls on all of them alike. The order of the six turns by one every round.
+// machine falls on all of them alike. The order of the six is drawn afresh for every picture in
+// every round: a measurement costs a little more or less after another window's paint, and
+// with a fixed or merely turning order each kind would always follow the same other kind.
 static void MeasureWindow(HWND window, Size outer)
 {
     FreeCurrentPicture();
@@ -576,13 +580,16 @@ static void MeasureWindow(HWND window, Size outer)
         PumpPending();
     }
     const int kinds = 6;
+    int order[kinds] = {0, 1, 2, 3, 4, 5};
+    std::mt19937 draws(20261219);
     double started = NowMs();
     double wanted = minMeasureMs * static_cast<double>(subjects.size());
     for (int round = 0; round < MAX_REPS && (round < minReps || NowMs() - started < wanted); ++round) {
         for (Subject& subject : subjects) {
             currentPicture = subject.picture;
+            std::shuffle(order, order + kinds, draws);
             for (int turn = 0; turn < kinds; ++turn) {
-                switch ((round + turn) % kinds) {
+                switch (order[turn]) {
                 case 0:
                     subject.repaints.push_back(TimeGameRepaint(window, true));
                     break;
