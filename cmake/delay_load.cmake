@@ -29,6 +29,18 @@ function(tarvel_delay_load target)
   endif()
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/delay_load)
   set(libraries)
+  # Each function's stub, which the first call goes through, is asked for by name: the code calls
+  # through the import address table only, and the 32-bit linker drops a stub that no symbol asks
+  # for, leaving a null address in the table.
+  set(entries ${TARVEL_DELAY_LOADED_FUNCTIONS})
+  while(entries)
+    list(POP_FRONT entries entry_dll function bytes)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_link_options(${target} PRIVATE "LINKER:-u,_${function}@${bytes}")
+    else()
+      target_link_options(${target} PRIVATE "LINKER:-u,${function}")
+    endif()
+  endwhile()
   foreach(dll ${TARVEL_DELAY_LOADED_DLLS})
     set(exports "")
     set(entries ${TARVEL_DELAY_LOADED_FUNCTIONS})
@@ -55,7 +67,10 @@ function(tarvel_delay_load target)
   endforeach()
   add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
   add_dependencies(${target} ${target}_delay_libraries)
-  # Direct libraries come before the ones that tarvel_game brings, so the linker takes these
-  # functions from the delay-import libraries.
-  target_link_libraries(${target} PRIVATE ${libraries})
+  # Whole, and among the options, which come before every library: the functions are then
+  # defined before any folder's library asks for them, wherever the link puts the DLLs' own
+  # import libraries.
+  list(JOIN libraries " " library_list)
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${library_list} -Wl,--no-whole-archive")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libraries})
 endfunction()

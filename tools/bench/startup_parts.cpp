@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program_name.h"
+#include "platform/program_name.h"
 #include "app/window_classes.h"
 #include "pictures/screen_capture.h"
 #include "platform/win32_game_host.h"
