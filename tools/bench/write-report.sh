@@ -361,7 +361,7 @@ sentence above the last section is computed from this run's figures.$quick_note
 The benchmarks are Windows programs of this project, cross-built with the win64 preset and run
 under Wine on a private Xvfb display through the Wine test harness. They report figures; nothing
 passes or fails on time. The exact checks among them are tests: \`bench.footprint\` (the game's
-GDI objects and windows over many commands) and \`layout.skipped-moves\` (the main window's paint
+GDI objects and windows over many commands) and \`paint.skipped-moves\` (the main window's paint
 with and without skipping the moves of placed tiles gives the same rectangles, pixels and paints).
 
 **A shared machine.** The run was made on a virtual machine that other programs used at the
@@ -649,7 +649,7 @@ $(N "$(V "requests|move_before|per_rep")") before).
 \`bash scripts/bench.sh\` (the footprint's 200 Open Image commands, each successful one followed by
 the shuffle's pause of 1.5 s, take most of it; \`TARVEL_BENCH_QUICK=1\` for a rough run). The
 figures, logs and pictures of a run stay in \`build/win64/bench/\`. The exact checks alone:
-\`ctest --test-dir build/win64 -R 'bench.footprint|layout.skipped-moves'\`.
+\`ctest --test-dir build/win64 -R 'bench.footprint|paint.skipped-moves'\`.
 
 ## Observations from earlier runs (hand-written)
 

@@ -5,7 +5,7 @@
 // and visibility, the client area's pixels and the order of the paints must be the same in both
 // runs, and every tile must stand on its slot; only position-change messages to the tiles, and
 // where the main window is erased, may differ.
-//   tarvel_layout_test.exe
+//   tarvel_skipped_moves_test.exe
 #include <windows.h>
 
 #include <cstdio>
