@@ -91,17 +91,6 @@ static LRESULT CALLBACK RecordingTileProc(HWND window, UINT message, WPARAM wPar
     return CallWindowProcA(originalTileProc, window, message, wParam, lParam);
 }
 
-static void PumpPending()
-{
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-        if (message.message != WM_QUIT) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
-
 static HWND TileWindow(int tileId)
 {
     return AsWindow(board[(tileId - 1) / BOARD_ROWS][(tileId - 1) % BOARD_ROWS].window);
@@ -116,7 +105,7 @@ static int SlotOf(int tileId)
 static Snapshot Settle(HWND window, std::string* log)
 {
     RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpPending();
+    PumpMessages(0);
     GdiFlush();
     Snapshot shot;
     shot.paints = *log;
@@ -277,7 +266,7 @@ static bool RunScript(bool skip, HBITMAP firstPicture, HBITMAP secondPicture, Ru
     // The pictures are this test's: the main window must not free them.
     currentPicture = NULL;
     DestroyWindow(window);
-    PumpPending();
+    PumpMessages(0);
     return true;
 }
 

@@ -57,18 +57,6 @@ static bool anatomy;      // also time the parts of a repaint one by one
 static std::string jpegFolder;  // when set, pictures decoded from picture-WxH.jpg there as well
 static int countReps;           // when set, repaints marked for the request counts instead of timed
 
-// Serves what is waiting; the quit message that a destroyed main window posts is dropped.
-static void PumpPending()
-{
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-        if (message.message != WM_QUIT) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
-
 static HWND OpenMainWindow(Size outer)
 {
     HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, 0, 0, outer.width,
@@ -81,7 +69,7 @@ static HWND OpenMainWindow(Size outer)
     // The shuffle would move tiles and pause for 1.5 s: the board stays as reset, in its own slots.
     KillTimer(window, SHUFFLE_TIMER_ID);
     KillTimer(window, CLOCK_TIMER_ID);
-    PumpPending();
+    PumpMessages(0);
     return window;
 }
 
@@ -146,7 +134,7 @@ static Spread TimePart(Part part)
         part();
         GdiFlush();
         samples.push_back(NowMs() - start);
-        PumpPending();
+        PumpMessages(0);
     }
     return SpreadOf(samples);
 }
@@ -327,8 +315,44 @@ static HWND OpenFloorWindow(const char* className, const RECT& client, int left)
         }
     }
     UpdateWindow(window);
-    PumpPending();
+    PumpMessages(0);
     return window;
+}
+
+// The floors beside the game's window, and the bitmap that the plain BitBlt copies.
+struct Floors {
+    HWND oneWindow;
+    HWND tree;
+    HDC windowContext;  // the game window's, held for the BitBlt
+    HDC sourceContext;
+    HBITMAP blitSource;
+    HGDIOBJ previous;
+};
+
+static Floors OpenFloors(HWND window, int left)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    Floors floors;
+    floors.oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, client, left);
+    floors.tree = OpenFloorWindow(TREE_CLASS, client, left + client.right);
+    floors.windowContext = GetDC(window);
+    floors.sourceContext = CreateCompatibleDC(floors.windowContext);
+    floors.blitSource = CreateCompatibleBitmap(floors.windowContext, client.right, client.bottom);
+    floors.previous = SelectObject(floors.sourceContext, floors.blitSource);
+    PatBlt(floors.sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
+    return floors;
+}
+
+static void CloseFloors(HWND window, const Floors& floors)
+{
+    SelectObject(floors.sourceContext, floors.previous);
+    DeleteObject(floors.blitSource);
+    DeleteDC(floors.sourceContext);
+    ReleaseDC(window, floors.windowContext);
+    DestroyWindow(floors.oneWindow);
+    DestroyWindow(floors.tree);
+    PumpMessages(0);
 }
 
 // How many pixels of the two windows' client areas differ, each freshly repainted.
@@ -429,7 +453,7 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
         GdiFlush();
         (skip ? moveAfter : moveBefore).push_back(NowMs() - start);
         skipMovesOfPlacedTiles = true;
-        PumpPending();
+        PumpMessages(0);
     }
     PrintPart("one_move", outer, pictureSize, SpreadOf(moveAfter));
     PrintPart("one_move_before", outer, pictureSize, SpreadOf(moveBefore));
@@ -437,7 +461,7 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
                             + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
                             + RatioFields("ratio_before", moveAfter, moveBefore));
     RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpPending();
+    PumpMessages(0);
 }
 
 static bool Chosen(Size size, Size only);
@@ -558,13 +582,11 @@ static void MeasureWindow(HWND window, Size outer)
     std::vector<Subject> subjects = MakeSubjects();
     RECT client;
     GetClientRect(window, &client);
-    HWND oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, client, outer.width);
-    HWND tree = OpenFloorWindow(TREE_CLASS, client, outer.width + client.right);
-    HDC windowContext = GetDC(window);
-    HDC sourceContext = CreateCompatibleDC(windowContext);
-    HBITMAP blitSource = CreateCompatibleBitmap(windowContext, client.right, client.bottom);
-    HGDIOBJ previous = SelectObject(sourceContext, blitSource);
-    PatBlt(sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
+    Floors floors = OpenFloors(window, outer.width);
+    HWND oneWindow = floors.oneWindow;
+    HWND tree = floors.tree;
+    HDC windowContext = floors.windowContext;
+    HDC sourceContext = floors.sourceContext;
 
     for (Subject& subject : subjects) {
         currentPicture = subject.picture;
@@ -574,10 +596,10 @@ static void MeasureWindow(HWND window, Size outer)
             TimeFullRepaint(oneWindow);
             TimeFullRepaint(tree);
             TimePlainBlit(windowContext, sourceContext, client);
-            PumpPending();
+            PumpMessages(0);
         }
         subject.pixelsDiffering = DifferingPixels(window, oneWindow, client, &subject.pixelsCompared);
-        PumpPending();
+        PumpMessages(0);
     }
     const int kinds = 6;
     int order[kinds] = {0, 1, 2, 3, 4, 5};
@@ -610,16 +632,10 @@ static void MeasureWindow(HWND window, Size outer)
                     break;
                 }
             }
-            PumpPending();
+            PumpMessages(0);
         }
     }
-    SelectObject(sourceContext, previous);
-    DeleteObject(blitSource);
-    DeleteDC(sourceContext);
-    ReleaseDC(window, windowContext);
-    DestroyWindow(oneWindow);
-    DestroyWindow(tree);
-    PumpPending();
+    CloseFloors(window, floors);
 
     for (const Subject& subject : subjects) {
         PrintSubject(subject, outer, client);
@@ -646,23 +662,22 @@ static void CountRequests(HWND window, int reps)
     currentPicture = MakePicture({640, 480});
     RECT client;
     GetClientRect(window, &client);
-    HWND oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, client, MAIN_WINDOW_WIDTH);
-    HWND tree = OpenFloorWindow(TREE_CLASS, client, MAIN_WINDOW_WIDTH + client.right);
-    HDC windowContext = GetDC(window);
-    HDC sourceContext = CreateCompatibleDC(windowContext);
-    HBITMAP blitSource = CreateCompatibleBitmap(windowContext, client.right, client.bottom);
-    HGDIOBJ previous = SelectObject(sourceContext, blitSource);
+    Floors floors = OpenFloors(window, MAIN_WINDOW_WIDTH);
+    HWND oneWindow = floors.oneWindow;
+    HWND tree = floors.tree;
+    HDC windowContext = floors.windowContext;
+    HDC sourceContext = floors.sourceContext;
     DWORD self = GetCurrentProcessId();
     // countedPerCall: how many of what the label counts one call makes.
     auto marked = [reps, self](const char* label, int countedPerCall, auto repaint) {
         repaint();
-        PumpPending();
+        PumpMessages(0);
         MarkRequests("begin", label, self, reps * countedPerCall);
         for (int i = 0; i < reps; ++i) {
             repaint();
         }
         MarkRequests("end", label, self, reps * countedPerCall);
-        PumpPending();
+        PumpMessages(0);
     };
     marked("repaint_game", 1, [window] { TimeGameRepaint(window, true); });
     marked("repaint_before", 1, [window] { TimeGameRepaint(window, false); });
@@ -684,14 +699,8 @@ static void CountRequests(HWND window, int reps)
         }
         skipMovesOfPlacedTiles = true;
     });
-    SelectObject(sourceContext, previous);
-    DeleteObject(blitSource);
-    DeleteDC(sourceContext);
-    ReleaseDC(window, windowContext);
-    DestroyWindow(oneWindow);
-    DestroyWindow(tree);
+    CloseFloors(window, floors);
     FreeCurrentPicture();
-    PumpPending();
 }
 
 static Size ParseSize(const char* text)
@@ -738,18 +747,6 @@ int main(int argc, char** argv)
         std::printf("error: the game's or the floors' window classes could not be registered\n");
         return 1;
     }
-    if (countReps > 0) {
-        HWND window = OpenMainWindow(WINDOW_SIZES[0]);
-        if (window == NULL) {
-            std::printf("error: the main window could not be created\n");
-            return 1;
-        }
-        CountRequests(window, countReps);
-        DestroyWindow(window);
-        PumpPending();
-        CoUninitialize();
-        return 0;
-    }
     for (Size outer : WINDOW_SIZES) {
         if (!Chosen(outer, onlyWindow)) {
             continue;
@@ -764,9 +761,17 @@ int main(int argc, char** argv)
             std::printf("error: the main window could not be created\n");
             return 1;
         }
-        MeasureWindow(window, outer);
+        if (countReps > 0) {
+            CountRequests(window, countReps);
+        } else {
+            MeasureWindow(window, outer);
+        }
         DestroyWindow(window);
-        PumpPending();
+        PumpMessages(0);
+        // The counts are taken in the first window only.
+        if (countReps > 0) {
+            break;
+        }
     }
     CoUninitialize();
     return 0;

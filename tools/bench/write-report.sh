@@ -142,33 +142,39 @@ Goal() {
   awk -v v="$1" -v bound="$2" 'BEGIN { if (v == "") printf "not measured"; else if (v + 0 <= bound + 0) printf "**met**"; else printf "**missed**" }'
 }
 
-RepaintRows() {
-  local window picture source base
+# The figure name of every repaint row that the run gave, in the tables' order.
+RepaintBases() {
+  local window picture source
   for window in $windows; do
     for source in capture jpeg; do
       for picture in $pictures_all; do
-        base="repaint|$window|$picture|$source"
-        [ -n "$(V "$base|repaint_ms")" ] || continue
-        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "${picture/x/ × }" "${window/x/ × }" "$source" \
-          "$(S "$base|repaint_ms")" "$(S "$base|before_ms")" "$(S "$base|tree_ms")" "$(S "$base|onewindow_ms")" \
-          "$(S "$base|floor_ms")" "$(C "$(V "$base|pixels_differing")") of $(C "$(V "$base|pixels_compared")")"
+        [ -n "$(V "repaint|$window|$picture|$source|repaint_ms")" ] && echo "repaint|$window|$picture|$source"
       done
     done
   done
 }
+# "picture | window | source" of a row.
+RowName() {
+  local window picture source
+  IFS='|' read -r _ window picture source <<<"$1"
+  printf '%s | %s | %s' "${picture/x/ × }" "${window/x/ × }" "$source"
+}
+
+RepaintRows() {
+  local base
+  for base in $(RepaintBases); do
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$(RowName "$base")" \
+      "$(S "$base|repaint_ms")" "$(S "$base|before_ms")" "$(S "$base|tree_ms")" "$(S "$base|onewindow_ms")" \
+      "$(S "$base|floor_ms")" "$(C "$(V "$base|pixels_differing")") of $(C "$(V "$base|pixels_compared")")"
+  done
+}
 
 RatioRows() {
-  local window picture source base
-  for window in $windows; do
-    for source in capture jpeg; do
-      for picture in $pictures_all; do
-        base="repaint|$window|$picture|$source"
-        [ -n "$(V "$base|repaint_ms")" ] || continue
-        printf '| %s | %s | %s | **%s** | %s | %s | **%s** | %s (%s) |\n' "${picture/x/ × }" "${window/x/ × }" "$source" \
-          "$(CI "$base|ratio_tree")" "$(CI "$base|ratio_onewindow")" "$(CI "$base|ratio")" "$(CI "$base|ratio_before")" \
-          "$(CI "$base|ratio_same")" "$(Resolves "$base|ratio_same")"
-      done
-    done
+  local base
+  for base in $(RepaintBases); do
+    printf '| %s | **%s** | %s | %s | **%s** | %s (%s) |\n' "$(RowName "$base")" \
+      "$(CI "$base|ratio_tree")" "$(CI "$base|ratio_onewindow")" "$(CI "$base|ratio")" "$(CI "$base|ratio_before")" \
+      "$(CI "$base|ratio_same")" "$(Resolves "$base|ratio_same")"
   done
 }
 
@@ -268,28 +274,23 @@ large_picture_cost=$(awk -v b="$small_b" 'BEGIN { if (b != "") print b * (33.18 
 
 # The largest ratio to the window tree over every row, and the least gain from the skip.
 Extreme() {  # Extreme <field> <max|min>
-  local window picture source
-  for window in $windows; do for source in capture jpeg; do for picture in $pictures_all; do
-    V "repaint|$window|$picture|$source|$1"
-  done; done; done | awk -v how="$2" 'NF { if (n == 0 || (how == "max" ? $1 > v : $1 < v)) v = $1; n++ } END { if (n) print v }'
+  local base
+  for base in $(RepaintBases); do V "$base|$1"; done | awk -v how="$2" 'NF { if (n == 0 || (how == "max" ? $1 > v : $1 < v)) v = $1; n++ } END { if (n) print v }'
 }
 tree_worst=$(Extreme ratio_tree max)
 tree_best=$(Extreme ratio_tree min)
 before_worst=$(Extreme ratio_before max)
 before_best=$(Extreme ratio_before min)
 # Per repaint row, the larger distance of the A/A interval from 1; their median and largest.
-half_widths=$(for window in $windows; do for source in capture jpeg; do for picture in $pictures_all; do
-  base="repaint|$window|$picture|$source|ratio_same"
-  awk -v lo="$(V "${base}_ci_low")" -v hi="$(V "${base}_ci_high")" 'BEGIN {
+half_widths=$(for base in $(RepaintBases); do
+  awk -v lo="$(V "$base|ratio_same_ci_low")" -v hi="$(V "$base|ratio_same_ci_high")" 'BEGIN {
     if (lo == "" || hi == "" || (lo == 0 && hi == 0)) exit; a = 1 - lo; b = hi - 1; print 100 * (a > b ? a : b) }'
-done; done; done | sort -g)
+done | sort -g)
 resolution_median=$(awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }' <<<"$half_widths")
 resolution_worst=$(tail -1 <<<"$half_widths")
 resolution_small=$(Resolves "$main|ratio_same")
-pixel_rows_differing=$(for window in $windows; do for source in capture jpeg; do for picture in $pictures_all; do
-  V "repaint|$window|$picture|$source|pixels_differing"; done; done; done | awk 'NF && $1 != 0 { n++ } END { print n + 0 }')
-pixel_rows=$(for window in $windows; do for source in capture jpeg; do for picture in $pictures_all; do
-  V "repaint|$window|$picture|$source|pixels_differing"; done; done; done | awk 'NF { n++ } END { print n + 0 }')
+pixel_rows_differing=$(for base in $(RepaintBases); do V "$base|pixels_differing"; done | awk 'NF && $1 != 0 { n++ } END { print n + 0 }')
+pixel_rows=$(for base in $(RepaintBases); do V "$base|pixels_differing"; done | awk 'NF { n++ } END { print n + 0 }')
 
 game_paint=$(V "startup|game_painted_ms")
 floor_paint=$(V "startup|floor_painted_ms")
