@@ -131,27 +131,6 @@ static Snapshot Settle(HWND window, std::string* log)
     return shot;
 }
 
-// A picture of 16 x 9 coloured cells, so that every tile shows a different piece.
-static HBITMAP MakePicture(int width, int height, int shade)
-{
-    HDC screen = GetDC(NULL);
-    HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
-    HDC context = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(context, picture);
-    for (int c = 0; c < 16; ++c) {
-        for (int r = 0; r < 9; ++r) {
-            RECT cell = {c * width / 16, r * height / 9, (c + 1) * width / 16, (r + 1) * height / 9};
-            HBRUSH brush = CreateSolidBrush(RGB(c * 16, r * 28, (c + r) * 10 + shade));
-            FillRect(context, &cell, brush);
-            DeleteObject(brush);
-        }
-    }
-    SelectObject(context, previous);
-    DeleteDC(context);
-    ReleaseDC(NULL, screen);
-    return picture;
-}
-
 // One step of the scripted game, done to the main window.
 enum StepKind { FIRST_PAINT, FULL_REPAINT, BEGIN_PLAY, CLICK, PART_REDRAW, RESIZE, MOVE_TILE_AWAY, NEW_PICTURE };
 
@@ -334,8 +313,8 @@ int main()
         std::printf("FAILED: the game's window classes could not be registered\n");
         return 1;
     }
-    HBITMAP firstPicture = MakePicture(640, 480, 0);
-    HBITMAP secondPicture = MakePicture(333, 251, 60);
+    HBITMAP firstPicture = MakeColourCells(640, 480, 0);
+    HBITMAP secondPicture = MakeColourCells(333, 251, 60);
     Run every;
     Run skipping;
     // Moving every tile first: the program's own setting is the one the second run restores.

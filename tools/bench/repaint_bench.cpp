@@ -76,25 +76,7 @@ static HWND OpenMainWindow(Size outer)
 // A bitmap in the screen's format, as a capture is, filled with a grid of colours.
 static HBITMAP MakePicture(Size size)
 {
-    HDC screen = GetDC(NULL);
-    HBITMAP picture = CreateCompatibleBitmap(screen, size.width, size.height);
-    HDC context = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(context, picture);
-    const int columns = 16;
-    const int rows = 9;
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            RECT cell = {c * size.width / columns, r * size.height / rows, (c + 1) * size.width / columns,
-                         (r + 1) * size.height / rows};
-            HBRUSH brush = CreateSolidBrush(RGB(c * 16, r * 28, (c + r) * 10));
-            FillRect(context, &cell, brush);
-            DeleteObject(brush);
-        }
-    }
-    SelectObject(context, previous);
-    DeleteDC(context);
-    ReleaseDC(NULL, screen);
-    return picture;
+    return MakeColourCells(size.width, size.height, 0);
 }
 
 static double TimeFullRepaint(HWND window)
@@ -139,21 +121,28 @@ static Spread TimePart(Part part)
     return SpreadOf(samples);
 }
 
-// The main window's background as its paint draws it, through a plain window context.
-static void DrawTextureCopies(HWND window, const RECT& client)
+// The texture repeated edge to edge over the client area, as the main window's paint copies it,
+// from a memory context that holds it.
+static void CopyTexture(HDC target, HDC textureContext, const RECT& client)
 {
     BITMAP texture;
     GetObjectA(backgroundTexture, sizeof(texture), &texture);
-    HDC windowContext = GetDC(window);
-    HDC textureContext = CreateCompatibleDC(windowContext);
-    HGDIOBJ previous = SelectObject(textureContext, backgroundTexture);
     TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
     for (int i = 0; i <= grid.lastColumn; ++i) {
         for (int j = 0; j <= grid.lastRow; ++j) {
-            BitBlt(windowContext, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
+            BitBlt(target, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
                    textureContext, 0, 0, SRCCOPY);
         }
     }
+}
+
+// The main window's background as its paint draws it, through a plain window context.
+static void DrawTextureCopies(HWND window, const RECT& client)
+{
+    HDC windowContext = GetDC(window);
+    HDC textureContext = CreateCompatibleDC(windowContext);
+    HGDIOBJ previous = SelectObject(textureContext, backgroundTexture);
+    CopyTexture(windowContext, textureContext, client);
     SelectObject(textureContext, previous);
     DeleteDC(textureContext);
     ReleaseDC(window, windowContext);
@@ -218,15 +207,7 @@ static void PaintOneWindow(HWND window)
     GetClientRect(window, &client);
     HDC memoryContext = CreateCompatibleDC(paintContext);
     HGDIOBJ previous = SelectObject(memoryContext, backgroundTexture);
-    BITMAP texture;
-    GetObjectA(backgroundTexture, sizeof(texture), &texture);
-    TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
-    for (int i = 0; i <= grid.lastColumn; ++i) {
-        for (int j = 0; j <= grid.lastRow; ++j) {
-            BitBlt(paintContext, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
-                   memoryContext, 0, 0, SRCCOPY);
-        }
-    }
+    CopyTexture(paintContext, memoryContext, client);
     SelectObject(memoryContext, currentPicture);
     BITMAP picture;
     GetObjectA(currentPicture, sizeof(picture), &picture);
