@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "tools/bench/bench_driver.h"
-#include "tools/bench/bench_stats.h"
-#include "tools/bench/dialog_floor.h"
+#include "bench/bench_driver.h"
+#include "bench/bench_stats.h"
+#include "bench/dialog_floor.h"
 
 struct Counts {
     long gdiObjects;     // -1 when unknown
