@@ -537,7 +537,7 @@ int main(int argc, char** argv)
         }
     }
     if (std::getenv("TARVEL_ARTIFACTS_WIN") == NULL) {
-        std::fprintf(stderr, "footprint_driver runs under tests/wine/wine-run.sh, whose wine-stderr.txt it reads\n");
+        std::fprintf(stderr, "footprint_driver runs under harness/wine-run.sh, whose wine-stderr.txt it reads\n");
         return 2;
     }
     gdiLog.path = DriverArtifactPath("wine-stderr.txt");
