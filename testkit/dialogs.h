@@ -18,14 +18,8 @@ enum DialogClosing { CLOSE_BY_CLICK, CLOSE_BY_CLOSE_BOX, CLOSE_BY_POSTED_COMMAND
 // box, or the button's command posted) and waits until it has gone from the screen, not only from
 // the window list, and its owner takes input again: a click sent sooner may land on it.
 bool CloseDialog(HWND dialog, DialogClosing how, int buttonId);
-// The text of a message box: its static control 0xFFFF.
-std::string MessageBoxText(HWND box);
 // A child control by id (the dialog's direct child or deeper).
 HWND FindControl(HWND dialog, int controlId);
-// Reads what a message box says and closes it with a real click on its OK button. False, with
-// the difference reported, when its title, text, icon ("warning", "error", "information",
-// "question": which system icon its pixels show) or buttons are not the expected ones.
-bool ExpectMessageBox(const char* expectedText, const char* expectedIcon, DWORD timeoutMs);
 
 // ---- The open-file dialog -------------------------------------------------------------------
 

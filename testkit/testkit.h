@@ -10,6 +10,7 @@
 #include "testkit/icons.h"
 #include "testkit/input.h"
 #include "testkit/menus.h"
+#include "testkit/message_boxes.h"
 #include "testkit/pictures.h"
 #include "testkit/report.h"
 #include "testkit/screen.h"
