@@ -135,7 +135,6 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const char* wantedClass) {
   return result;
 }
 
-
 // ---- The open-file dialog -------------------------------------------------------------------
 
 HWND WaitForOpenDialog(DWORD timeoutMs) {

@@ -18,7 +18,6 @@ RECT MenuBarRect() {
   return bar;
 }
 
-
 // Runs of neighbouring lines (columns or rows) that hold ink, split at gaps wider than maxGap.
 static std::vector<std::pair<int, int>> InkRuns(const std::vector<bool>& ink, int maxGap) {
   std::vector<std::pair<int, int>> runs;

@@ -54,7 +54,6 @@ std::string DriverArtifactPath(const char* fileName) {
   return path + fileName;
 }
 
-
 // ---- Reports --------------------------------------------------------------------------------
 
 bool Fail(const char* format, ...) {
