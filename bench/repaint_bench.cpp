@@ -22,7 +22,7 @@
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 #include "tiles/tile_window.h"
-#include "tools/bench/bench_stats.h"
+#include "bench/bench_stats.h"
 
 struct Size {
     int width;
