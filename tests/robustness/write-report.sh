@@ -114,7 +114,7 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
     echo "|---|---|---|---|"
     awk -F'\t' '$1 == "case" && $7 == "known platform fault" { printf "| %s | %s | %s | %s |\n", $3, $2, $4, $11 }' "$results"
     echo
-    echo "What the fault is was drawn by hand: see *Findings drawn by hand*."
+    echo "Where the fault lies was found by hand: see *Findings drawn by hand*."
   else
     echo "None seen."
   fi
@@ -146,7 +146,7 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   awk -F'\t' '$1 == "observation" { n++; if ($4 == "taken" && $5 == "the game still captured a picture") kept++ }
     END {
       if (!n) print "no build ran this."
-      else if (kept == n) printf "in all %d builds of this run the game still captured a picture, so Wine keeps the lock per process.\n", n
+      else if (kept == n) printf "in every build of this run (%d of %d) the lock was taken and the game still captured a picture: Wine keeps the lock per process.\n", n, n
       else printf "in %d of %d builds of this run the lock was taken and the game still captured a picture.\n", kept, n
     }' "$results"
   echo "It then takes the lock inside the game's own process"
@@ -223,7 +223,7 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   echo "  \`-DTARVEL_ROBUSTNESS_TESTS=ON\` alone, as in the project's test run, only the first picture of"
   echo "  each format is cut and damaged and the short bitmap comes 4 times instead of 8. The soak's"
   echo "  clicks, commands and seconds, full and default, from \`tests/robustness/CMakeLists.txt\`:"
-  echo "  $(awk '/set\(soak_settings/ { gsub(/[()]/, " "); s = s (s == "" ? "full " : "; default ") $2 " clicks, " $3 " commands, " $4 " s" } END { print s "." }' "$(dirname "$0")/CMakeLists.txt")"
+  echo "  $(awk '/set\(soak_settings/ { gsub(/[()]/, " "); s = s (s == "" ? "full " : "; default ") $3 " clicks, " $4 " commands, " $5 " s" } END { print s "." }' "$(dirname "$0")/CMakeLists.txt")"
   echo "- The corpus is made at run time: \`make-corpus.sh\` draws the real pictures with ImageMagick"
   echo "  (BMP 24-bit, 8-bit and RLE8; GIF plain and interlaced; JPEG baseline and progressive; 40 x 30,"
   echo "  163 x 122 and 640 x 480), and the driver cuts, damages (fixed seeds) and crafts the rest."
