@@ -21,8 +21,8 @@
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
-// After the game's geometry: the driver library's SlotRect() hides the struct's name from here on.
-#include "blackbox.h"
+// After the game's geometry: the test kit's SlotRect() hides the struct's name from here on.
+#include "testkit/testkit.h"
 
 static Win32GameHost testHost;
 static HINSTANCE testInstance;

@@ -17,7 +17,7 @@
 #include "platform/win32_game_host.h"
 #include "puzzle/game.h"
 #include "tiles/tile_window.h"
-#include "tools/bench/bench_stats.h"
+#include "bench/bench_stats.h"
 
 static const int DEFAULT_REPS = 15;
 static const int STEP_COUNT = 7;

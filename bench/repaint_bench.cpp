@@ -30,9 +30,9 @@
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 #include "tiles/tile_window.h"
-#include "tools/bench/bench_stats.h"
-// After the game's geometry: the driver library's SlotRect() hides the struct's name from here on.
-#include "blackbox.h"
+#include "bench/bench_stats.h"
+// After the game's geometry: the test kit's SlotRect() hides the struct's name from here on.
+#include "testkit/testkit.h"
 
 struct Size {
     int width;
