@@ -445,8 +445,8 @@ depends a little on which window painted before it):
 - **before**: the game's repaint with every tile moved at every paint, as before the skip (a switch
   in the same build);
 - **the window tree alone** (floor): a main window with 25 child windows at the same slots, with
-  the same black class brushes, whose paints only begin and end: what no program with this window
-  tree can beat under Wine;
+  the same black class brushes, whose paints only begin and end: the floor of any program with
+  this window tree;
 - **one window** (floor): the same pixels drawn by one window in one paint: the texture copies,
   then the 25 stretches with their frames and rounded outlines, all through one memory context.
   Its pixels are compared with the game's after a repaint of each: the last column of the first
