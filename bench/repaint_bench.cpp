@@ -44,7 +44,7 @@ static const Size WINDOW_SIZES[] = {{MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT}, {16
 // Each figure takes at least this many repetitions and at least this long, whichever is more.
 // All the pictures are repainted in turn, so a window takes this long for each of them.
 static const int MIN_REPS = 25;
-static const double MIN_MEASURE_MS = 1200.0;
+static const double MIN_MEASURE_MS = 2500.0;
 static const int MAX_REPS = 400;
 
 static Win32GameHost benchHost;

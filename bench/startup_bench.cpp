@@ -10,9 +10,11 @@
 // its complete first paint is the 25 tiles each showing its own colour.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,10 +211,13 @@ int main(int argc, char** argv)
     }
     Series series[4];
     int failures = 0;
+    // The order is drawn anew every round, so that no program always follows the same other one.
+    int order[4] = {0, 1, 2, 3};
+    std::mt19937 draws(20261219);
     for (int i = 0; i < reps; ++i) {
-        // The order turns every round: game first, then the floor first, then the other floor.
+        std::shuffle(order, order + programCount, draws);
         for (int turn = 0; turn < programCount; ++turn) {
-            int p = (i + turn) % programCount;
+            int p = order[turn];
             markLabel = labels[p];
             if (LaunchOnce(programs[p].c_str(), IsGame(p), &launch)) {
                 Record(&series[p], launch);

@@ -454,7 +454,8 @@ depends a little on which window painted before it):
 - **one BitBlt** (floor) of a client-sized bitmap onto the game's window, the floor the benchmark
   had before.
 
-At least $(V "$main|repaint_ms_n") rounds per picture in this run.
+$(V "$main|repaint_ms_n") rounds for the small window and $(V "repaint|$large|640x480|capture|repaint_ms_n") for the large one in this run (at least 25, and at least
+2.5 s of rounds per picture).
 
 Times (ms, median [IQR]):
 
@@ -515,8 +516,8 @@ one (517 × 388 window).
 screen, for the game, the bare window program (\`floor_window\`: a window of the same outer size
 that paints one colour), the same with the game's libraries and COM started, and the game linked
 as before (every library loaded at start: \`TarvelShuffle_eager\`), launched in turn
-$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), the
-order turning every round, in the same Wine prefix. The driver first fills the screen with a
+$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), in an
+order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
 picture of the 25 piece colours, so the game's start-up capture holds it; the game's first paint
 is complete when all 25 tiles show their own colour at their middles. A poll reads two pixels
 (the first and the last tile painted) and the other 23 only when those match.

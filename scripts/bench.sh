@@ -143,7 +143,7 @@ else
   footprint_counts=(--captures 200 --opens 200 --moves 2000)
   dialog_floor_count=50
   repaint_options=()
-  startup_reps=15
+  startup_reps=25
   click_reps=40
   request_reps=20
 fi
