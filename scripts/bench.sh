@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the benchmarks of the 64-bit program, runs them under Wine and rewrites
-# docs/performance.md (the figures against their floors, the machine, what was tried) and
-# docs/performance-repaint.png (repaint time against the picture's size). The benchmarks report;
-# nothing here passes or fails on time. Takes about seven minutes.
+# docs/performance.md (the figures against their floors, paired in the same run, the wineserver
+# request counts, the goals) and docs/performance-repaint.png (repaint time against the picture's
+# size, with the floors). The benchmarks report; nothing here passes or fails on time. Takes
+# about five minutes.
 #   TARVEL_BENCH_BUILD=DIR        build folder (default build/win64)
 #   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click requests; the
 #                                 report then takes the other figures from the last full run
