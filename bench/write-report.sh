@@ -541,10 +541,11 @@ $(N "$(V "requests|startup_floor|per_rep")") for the bare window program ($(C "$
 The game's own steps, timed in-process (\`startup_parts\`, the main window made and destroyed
 again and again; the first round apart, as it pays for first uses):
 
-| step | first round (ms) | later rounds (ms) |
-|---|---|---|
+| step | first round (ms) | later rounds (ms) | wineserver requests, first round | later rounds |
+|---|---|---|---|---|
 $(for part in start_com register_classes capture_screen load_texture create_window show_window first_paint; do
-  printf '| %s | %s | %s |\n' "$part" "$(N "$(V "startup_part|$part|first_ms")")" "$(S "startup_part|$part|ms")"
+  printf '| %s | %s | %s | %s | %s |\n' "$part" "$(N "$(V "startup_part|$part|first_ms")")" "$(S "startup_part|$part|ms")" \
+    "$(N "$(V "requests|startup_first_$part|per_rep")")" "$(N "$(V "requests|startup_step_$part|per_rep")")"
 done)
 
 \`create_window\` holds the whole creation handling: the screen capture, the texture, the 25 tile

@@ -190,17 +190,20 @@ fi
 if Wanted requests; then
   Stage "wineserver requests per repaint, start-up and click, from the server's trace"
   # Not timed: under a tracing server every request is written out. Counted on the other cores.
-  for run in repaint startup click; do rm -f "$work/requests-$run/server.log"; done
+  for run in repaint startup startup-parts click; do rm -f "$work/requests-$run/server.log"; done
   TARVEL_TRACE_SCREEN=2560x1600x24 RunWithServerLog requests-repaint "$work/requests-repaint" 600 CountedTrace \
     "$bench/repaint_bench.exe" --count-requests "$request_reps" >"$work/requests.out" 2>&1 ||
     echo "request counts of the repaint failed; see $work/requests.out"
   RunWithServerLog requests-startup "$work/requests-startup" 900 CountedTrace "$bench/startup_bench.exe" "$game" \
     "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_eager.exe" --reps 3 \
     --count-requests >>"$work/requests.out" 2>&1 || echo "request counts of the start-up failed; see $work/requests.out"
+  RunWithServerLog requests-startup-parts "$work/requests-startup-parts" 600 CountedTrace "$bench/startup_parts.exe" \
+    --reps 5 --count-requests >>"$work/requests.out" 2>&1 ||
+    echo "request counts of the start-up's steps failed; see $work/requests.out"
   RunWithServerLog requests-click "$work/requests-click" 900 CountedTrace "$bench/click_bench.exe" "$game" \
     "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$request_reps" --count-requests \
     >>"$work/requests.out" 2>&1 || echo "request counts of the click failed; see $work/requests.out"
-  cat "$work"/requests-{repaint,startup,click}/server.log >"$work/requests.figures" 2>/dev/null
+  cat "$work"/requests-{repaint,startup,startup-parts,click}/server.log >"$work/requests.figures" 2>/dev/null
 fi
 if [ -n "$footprint_pid" ]; then
   Stage "waiting for the footprint run"
