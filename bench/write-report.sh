@@ -137,6 +137,15 @@ Resolves() {
     a = 1 - lo; b = hi - 1; m = a > b ? a : b; if (m < 0) m = -m
     printf "%.1f %%", 100 * m }'
 }
+# A paired ratio set against a goal: three decimals, so that a figure just over a bound does not
+# print as the bound itself.
+GoalFigure() {
+  local median
+  median=$(V "$1")
+  if [ -z "$median" ]; then printf '–'; return; fi
+  awk -v m="$median" -v lo="$(V "$1_ci_low")" -v hi="$(V "$1_ci_high")" 'BEGIN {
+    if (lo == 0 && hi == 0) printf "%.3f", m; else printf "%.3f [%.3f–%.3f]", m, lo, hi }'
+}
 # "met" or "missed" for a figure against a bound.
 Goal() {
   awk -v v="$1" -v bound="$2" 'BEGIN { if (v == "") printf "not measured"; else if (v + 0 <= bound + 0) printf "**met**"; else printf "**missed**" }'
@@ -398,12 +407,12 @@ of each row is in the table of section 1.
 
 | goal | figure (paired, this run) | bound | |
 |---|---|---|---|
-| full repaint against the window tree alone, 517 × 388 window, 640 × 480 picture | $(CI "$main|ratio_tree") | 2 | $(Goal "$(V "$main|ratio_tree")" 2) |
-| the same over all $(C "$pixel_rows") rows (windows, pictures, sources) | $(N "$tree_best") to $(N "$tree_worst") | 2 | $(Goal "$tree_worst" 2) |
-| full repaint against today's (before the skip), 517 × 388, 640 × 480 | $(CI "$main|ratio_before") | 0.9 | $(Goal "$(V "$main|ratio_before")" 0.9) |
-| the same over all rows | $(N "$before_best") to $(N "$before_worst") | 0.9 | $(Goal "$before_worst" 0.9) |
-| click to repaint against its floor, 3840 × 2160 picture | $(CI "click|ratio") | 2.5 | $(Goal "$(V "click|ratio")" 2.5) |
-| start-up to the first complete paint against a bare window program | $(CI "startup|ratio") | 1.4 | $(Goal "$(V "startup|ratio")" 1.4) |
+| full repaint against the window tree alone, 517 × 388 window, 640 × 480 picture | $(GoalFigure "$main|ratio_tree") | 2 | $(Goal "$(V "$main|ratio_tree")" 2) |
+| the same over all $(C "$pixel_rows") rows (windows, pictures, sources) | $(awk -v a="$tree_best" -v b="$tree_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 2 | $(Goal "$tree_worst" 2) |
+| full repaint against today's (before the skip), 517 × 388, 640 × 480 | $(GoalFigure "$main|ratio_before") | 0.9 | $(Goal "$(V "$main|ratio_before")" 0.9) |
+| the same over all rows | $(awk -v a="$before_best" -v b="$before_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 0.9 | $(Goal "$before_worst" 0.9) |
+| click to repaint against its floor, 3840 × 2160 picture | $(GoalFigure "click|ratio") | 2.5 | $(Goal "$(V "click|ratio")" 2.5) |
+| start-up to the first complete paint against a bare window program | $(GoalFigure "startup|ratio") | 1.4 | $(Goal "$(V "startup|ratio")" 1.4) |
 
 ## Summary: the figures against their floors
 
