@@ -1,0 +1,29 @@
+// Program entry: the main window and GTK's main loop. Arguments other than GTK's own are
+// ignored, as the Windows program ignores its command line.
+#include <cstdio>
+
+#include <gtk/gtk.h>
+
+#include "app/program_name.h"
+#include "gtk/gtk_game_host.h"
+#include "gtk/main_window.h"
+
+// The WM_CLASS name part; the class part is the program's name.
+static const char PROGRAM_COMMAND[] = "tarvel-shuffle";
+
+static GtkGameHost gtkGameHost;
+
+int main(int argc, char** argv)
+{
+    g_set_prgname(PROGRAM_COMMAND);
+    gdk_set_program_class(PROGRAM_NAME);
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "%s: cannot open the display\n", PROGRAM_COMMAND);
+        return 1;
+    }
+    g_set_application_name(PROGRAM_NAME);
+    UseGameHost(&gtkGameHost);
+    CreateMainWindow();
+    gtk_main();
+    return 0;
+}
