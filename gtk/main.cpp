@@ -16,11 +16,12 @@ static GtkGameHost gtkGameHost;
 int main(int argc, char** argv)
 {
     g_set_prgname(PROGRAM_COMMAND);
-    gdk_set_program_class(PROGRAM_NAME);
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "%s: cannot open the display\n", PROGRAM_COMMAND);
         return 1;
     }
+    // After GTK's start, which sets a class of its own from the command's name.
+    gdk_set_program_class(PROGRAM_NAME);
     g_set_application_name(PROGRAM_NAME);
     UseGameHost(&gtkGameHost);
     CreateMainWindow();

@@ -81,6 +81,7 @@ static void CreateTileWidgets()
             board[column][row].window = tile;
             board[column][row].slot = tileId;
             gtk_widget_set_sensitive(tile, FALSE);
+            gtk_widget_show(tile);
             ++tileId;
         }
     }
@@ -199,9 +200,11 @@ void RunCommand(int commandId)
     }
 }
 
-// The board area's height plus the menu bar's gives the window the Windows client size.
+// The board area's height plus the menu bar's gives the window the Windows client size; the
+// menu bar must be shown to have a height.
 static void SetStartSize(GtkWidget* menuBar)
 {
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(mainWindow)));
     int menuMinimum = 0;
     int menuNatural = 0;
     gtk_widget_get_preferred_height(menuBar, &menuMinimum, &menuNatural);
@@ -244,5 +247,5 @@ void CreateMainWindow()
     CreateTileWidgets();
     ShowCursorShape(true);
     ResetBoard(boardArea);
-    gtk_widget_show_all(mainWindow);
+    gtk_widget_show(mainWindow);
 }
