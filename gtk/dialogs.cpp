@@ -14,13 +14,28 @@ static const char ABOUT_TEXT[] = PROGRAM_NAME "\nVersion 1.0\n\nDeveloped by\t" 
 static const char ABOUT_TITLE[] = "About " PROGRAM_NAME;
 static const int OK_RESPONSE = 1;  // IDOK
 
+// Runs the dialog and destroys it; held meanwhile, since its window may be destroyed from outside.
+static gint RunModally(GtkWidget* dialog)
+{
+    g_object_ref(dialog);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    g_object_unref(dialog);
+    return response;
+}
+
 void ShowProgramMessage(const char* text)
 {
     GtkWidget* message = gtk_message_dialog_new(MainWindowToplevel(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                 GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(message), PROGRAM_NAME);
-    gtk_dialog_run(GTK_DIALOG(message));
-    gtk_widget_destroy(message);
+    // GTK 3 leaves the icon out unless given one; the Windows message shows the warning icon.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(message), icon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(icon);
+    RunModally(message);
 }
 
 void VisitMakerWebSite()
@@ -61,8 +76,7 @@ void RunAboutDialog()
     gtk_dialog_set_default_response(GTK_DIALOG(about), OK_RESPONSE);
     gtk_widget_show_all(about);
     // Every answer closes the box: OK, the visit button, the close button, Escape.
-    if (gtk_dialog_run(GTK_DIALOG(about)) == IDC_VISIT_WEBSITE) {
+    if (RunModally(about) == IDC_VISIT_WEBSITE) {
         VisitMakerWebSite();
     }
-    gtk_widget_destroy(about);
 }

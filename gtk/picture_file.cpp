@@ -20,9 +20,15 @@ static const FileFilterEntry PICTURE_FILE_FILTERS[] = {
     {"All Files (*.*)", "*.*"},
 };
 static const char DEFAULT_EXTENSION[] = ".bmp";
+const int OPEN_DIALOG_SCREEN_PERCENT = 90;
 
 static GtkWidget* openFileDialog;
 static char* lastChosenPath;
+// A typed name of no existing file, taken by OnDialogResponse.
+static char* typedPath;
+// Outside GTK's accepting answers, so that GTK's check lets it through.
+const gint TYPED_NAME_RESPONSE = 1;
+static const char LOCATION_ENTRY_KEY[] = "tarvel-location-entry";
 static GdkPixbuf* decodedPicture;
 
 // Windows matches patterns in either case, and "*.*" matches every name, with a dot or without.
@@ -56,20 +62,6 @@ static GtkFileFilter* MakeFilter(const FileFilterEntry& entry)
     return filter;
 }
 
-void PrepareOpenFileDialog(GtkWindow* owner)
-{
-    openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                 GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    // Kept, hidden between openings, so that its folder and filter carry over.
-    g_object_ref_sink(openFileDialog);
-    gtk_window_set_modal(GTK_WINDOW(openFileDialog), TRUE);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(openFileDialog), TRUE);
-    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(openFileDialog), TRUE);
-    for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(openFileDialog), MakeFilter(entry));
-    }
-}
-
 // A typed name with no extension, of no file that exists, is taken as a bitmap's name.
 static char* WithDefaultExtension(char* path)
 {
@@ -84,6 +76,106 @@ static char* WithDefaultExtension(char* path)
     return extended;
 }
 
+static gboolean AnswerWithTypedName(gpointer)
+{
+    if (openFileDialog != nullptr && gtk_widget_get_visible(openFileDialog)) {
+        gtk_dialog_response(GTK_DIALOG(openFileDialog), TYPED_NAME_RESPONSE);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// GTK's open dialog does not confirm the name of a file that does not exist; the Windows dialog
+// does, and the load then fails. Such a name is taken here, before GTK's own check drops it.
+static void TakeTypedNameOfNoFile()
+{
+    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(openFileDialog));
+    if (path == nullptr || g_file_test(path, G_FILE_TEST_EXISTS)) {
+        g_free(path);
+        return;
+    }
+    g_free(typedPath);
+    typedPath = path;
+    g_idle_add(AnswerWithTypedName, nullptr);
+}
+
+// The Open button.
+static gboolean OnDialogResponse(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+{
+    if (g_value_get_object(&values[0]) == openFileDialog && g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
+        TakeTypedNameOfNoFile();
+    }
+    return TRUE;
+}
+
+// Enter in the name box, which GTK handles without an answer of the dialog.
+static void OnLocationEntryActivate(GtkEntry*, gpointer)
+{
+    TakeTypedNameOfNoFile();
+}
+
+// A name box to type into, as the Windows dialog has; GTK would otherwise start a search.
+static void ShowLocationEntry(GtkWidget* dialog)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))));
+    for (GList* child = children; child != nullptr; child = child->next) {
+        if (GTK_IS_FILE_CHOOSER_WIDGET(child->data)) {
+            g_signal_emit_by_name(child->data, "location-popup", "");
+        }
+    }
+    g_list_free(children);
+    // The name box has the focus now; it is made once and kept.
+    GtkWidget* entry = gtk_window_get_focus(GTK_WINDOW(dialog));
+    if (GTK_IS_ENTRY(entry) && g_object_get_data(G_OBJECT(entry), LOCATION_ENTRY_KEY) == nullptr) {
+        g_object_set_data(G_OBJECT(entry), LOCATION_ENTRY_KEY, GINT_TO_POINTER(1));
+        g_signal_connect(entry, "activate", G_CALLBACK(OnLocationEntryActivate), nullptr);
+    }
+}
+
+// GTK sizes its file chooser from the font, which can come out larger than a small screen; then
+// the dialog is fitted into the screen's work area, its buttons in reach.
+static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
+{
+    ShowLocationEntry(dialog);
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    GdkWindow* window = gtk_widget_get_window(dialog);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    if (monitor == nullptr) {
+        return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+    if (width <= area.width && height <= area.height) {
+        return;
+    }
+    width = MIN(width, area.width * OPEN_DIALOG_SCREEN_PERCENT / 100);
+    height = MIN(height, area.height * OPEN_DIALOG_SCREEN_PERCENT / 100);
+    gtk_window_resize(GTK_WINDOW(dialog), width, height);
+    gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void PrepareOpenFileDialog(GtkWindow* owner)
+{
+    openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                 GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    // Kept, hidden between openings, so that its folder and filter carry over.
+    g_object_ref_sink(openFileDialog);
+    gtk_window_set_modal(GTK_WINDOW(openFileDialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(openFileDialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(openFileDialog), TRUE);
+    // As the Windows dialog, the first opening shows the folder the program was started in.
+    gchar* startFolder = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(openFileDialog), startFolder);
+    g_free(startFolder);
+    g_signal_connect_after(openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("response", GTK_TYPE_DIALOG), 0, OnDialogResponse, nullptr, nullptr);
+    for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(openFileDialog), MakeFilter(entry));
+    }
+}
+
 char* ChooseImageFile()
 {
     if (openFileDialog == nullptr) {
@@ -93,12 +185,17 @@ char* ChooseImageFile()
     if (lastChosenPath != nullptr) {
         gtk_file_chooser_set_filename(chooser, lastChosenPath);
     }
+    g_free(typedPath);
+    typedPath = nullptr;
     const gint response = gtk_dialog_run(GTK_DIALOG(openFileDialog));
     gtk_widget_hide(openFileDialog);
-    if (response != GTK_RESPONSE_ACCEPT) {
-        return nullptr;
+    char* path = nullptr;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        path = gtk_file_chooser_get_filename(chooser);
+    } else if (response == TYPED_NAME_RESPONSE) {
+        path = typedPath;
+        typedPath = nullptr;
     }
-    char* path = gtk_file_chooser_get_filename(chooser);
     if (path == nullptr) {
         return nullptr;
     }
