@@ -4,7 +4,7 @@
 
 #include "gtk/pictures.h"
 
-static const char TEXTURE_RESOURCE[] = "/org/tarvel/Shuffle/jigsaw.bmp";
+static const char TEXTURE_RESOURCE[] = "/example/tarvel/Shuffle/jigsaw.bmp";
 static const int ICON_SIZES[] = {16, 32, 48, 256};
 static GdkPixbuf* programIcons[sizeof ICON_SIZES / sizeof ICON_SIZES[0]];
 
@@ -27,7 +27,7 @@ GdkPixbuf* ProgramIcon(int size)
         }
         if (programIcons[i] == nullptr) {
             char path[64];
-            std::snprintf(path, sizeof path, "/org/tarvel/Shuffle/icons/%dx%d/" PROGRAM_ICON_NAME ".png", size, size);
+            std::snprintf(path, sizeof path, "/example/tarvel/Shuffle/icons/%dx%d/" PROGRAM_ICON_NAME ".png", size, size);
             programIcons[i] = gdk_pixbuf_new_from_resource(path, nullptr);
         }
         return programIcons[i];
