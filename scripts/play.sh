@@ -65,7 +65,7 @@ done
 
 # A picture of the virtual screen's size, shown by another X client before the game starts.
 backdrop=$work/backdrop.png
-convert -size 1024x768 -seed 7 plasma:fractal -blur 0x1 \
+convert -size 1024x768 -seed 7 plasma:fractal -blur 0x8 \
   -fill white -stroke black -strokewidth 2 -pointsize 90 -gravity center -annotate 0 'Tarvel Shuffle' \
   "$backdrop" || exit 1
 display -window root "$backdrop" &

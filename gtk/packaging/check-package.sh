@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 failures=0
 Fail() { echo "check-package: FAIL: $*" >&2; failures=$((failures + 1)); }
 
-desktop=$build/gtk/packaging/example.tarvel.Shuffle.desktop
+desktop=$build/gtk/packaging/tarvel-shuffle.desktop
 metainfo=$here/example.tarvel.Shuffle.metainfo.xml
 
 echo "check-package: desktop-file-validate $desktop"
@@ -43,7 +43,7 @@ echo "check-package: layout"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(
   /usr/games/tarvel-shuffle
-  /usr/share/applications/example.tarvel.Shuffle.desktop
+  /usr/share/applications/tarvel-shuffle.desktop
   /usr/share/metainfo/example.tarvel.Shuffle.metainfo.xml
   /usr/share/icons/hicolor/16x16/apps/tarvel-shuffle.png
   /usr/share/icons/hicolor/32x32/apps/tarvel-shuffle.png
@@ -59,9 +59,9 @@ done
 
 # What the desktop entry names must be in the package, and each icon must be of its folder's size.
 dpkg-deb -x "$deb" "$work/root"
-exec_path=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$work/root/usr/share/applications/example.tarvel.Shuffle.desktop")
+exec_path=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$work/root/usr/share/applications/tarvel-shuffle.desktop")
 [ -x "$work/root$exec_path" ] || Fail "the desktop entry's program $exec_path is not in the package"
-icon=$(sed -n 's/^Icon=//p' "$work/root/usr/share/applications/example.tarvel.Shuffle.desktop")
+icon=$(sed -n 's/^Icon=//p' "$work/root/usr/share/applications/tarvel-shuffle.desktop")
 for size in 16 32 48 256; do
   png=$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
   actual=$(identify -format '%wx%h' "$png" 2>/dev/null)
