@@ -111,9 +111,17 @@ bool RunMenuCommand(int commandId)
     return true;
 }
 
+static gboolean RunPostedCommand(gpointer commandId)
+{
+    RunCommand(GPOINTER_TO_INT(commandId));
+    return G_SOURCE_REMOVE;
+}
+
+// As a Windows menu posts its command, the command runs once the activation has returned: a
+// modal dialog that it opens must not hold up the caller, such as a screen reader's action.
 static void OnMenuItemActivate(GtkMenuItem* item, gpointer)
 {
-    RunCommand(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), COMMAND_ID_KEY)));
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunPostedCommand, g_object_get_data(G_OBJECT(item), COMMAND_ID_KEY), nullptr);
 }
 
 static GtkWidget* MakeMenuItem(const MenuEntry& entry)
