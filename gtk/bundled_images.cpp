@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gtk/pictures.h"
+#include "gtk/program_identity.h"
 
 static const char TEXTURE_RESOURCE[] = "/example/tarvel/Shuffle/jigsaw.bmp";
 static const int ICON_SIZES[] = {16, 32, 48, 256};
@@ -27,7 +28,7 @@ GdkPixbuf* ProgramIcon(int size)
         }
         if (programIcons[i] == nullptr) {
             char path[64];
-            std::snprintf(path, sizeof path, "/example/tarvel/Shuffle/icons/%dx%d/" PROGRAM_ICON_NAME ".png", size, size);
+            std::snprintf(path, sizeof path, "/example/tarvel/Shuffle/icons/%dx%d/" PROGRAM_COMMAND ".png", size, size);
             programIcons[i] = gdk_pixbuf_new_from_resource(path, nullptr);
         }
         return programIcons[i];

@@ -3,8 +3,6 @@
 // resources/jigsaw.bmp, the icons are the hicolor PNGs that tools/make_images draws.
 #include <gtk/gtk.h>
 
-// The icon's name in the hicolor theme, as the installed program finds it.
-#define PROGRAM_ICON_NAME "tarvel-shuffle"
 
 const int ABOUT_ICON_SIZE = 32;
 

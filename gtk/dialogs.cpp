@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app/program_name.h"
 #include "gtk/bundled_images.h"
 #include "gtk/main_window.h"
+#include "gtk/program_identity.h"
 #include "resources/maker_info.h"
 #include "resources/resource_ids.h"
 

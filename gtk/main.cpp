@@ -4,12 +4,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app/program_name.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/main_window.h"
-
-// The WM_CLASS name part; the class part is the program's name.
-static const char PROGRAM_COMMAND[] = "tarvel-shuffle";
+#include "gtk/program_identity.h"
 
 static GtkGameHost gtkGameHost;
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/program_name.h"
 #include "gtk/bundled_images.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/menu_commands.h"
 #include "gtk/picture_file.h"
 #include "gtk/pictures.h"
+#include "gtk/program_identity.h"
 #include "gtk/screen_capture.h"
 #include "gtk/tile_widgets.h"
 #include "puzzle/board.h"
@@ -22,7 +22,7 @@ static bool boardPaintPending;
 static bool waitCursorShown;
 static bool programEnding;
 // Where each tile widget was last put, indexed by tile id; a move is made only on a change.
-static SlotRect placedTiles[26];
+static SlotRect placedTiles[SLOT_TABLE_SIZE];
 
 GtkWindow* MainWindowToplevel()
 {
@@ -217,7 +217,7 @@ static void BuildWindow()
     // Kept to the end of the process: the game logic's references outlive a destroyed window.
     g_object_ref(mainWindow);
     gtk_window_set_title(GTK_WINDOW(mainWindow), PROGRAM_NAME);
-    gtk_window_set_icon_name(GTK_WINDOW(mainWindow), PROGRAM_ICON_NAME);
+    gtk_window_set_icon_name(GTK_WINDOW(mainWindow), PROGRAM_COMMAND);
     SetProgramIcons(GTK_WINDOW(mainWindow));
     gtk_widget_add_events(mainWindow, GDK_POINTER_MOTION_MASK);
     g_signal_connect(mainWindow, "motion-notify-event", G_CALLBACK(OnPointerMotion), nullptr);

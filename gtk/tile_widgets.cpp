@@ -17,7 +17,7 @@ int TileIdOfWidget(GtkWidget* widget)
 // Stretches this tile's piece of currentPicture over the whole tile.
 static void DrawPiece(cairo_t* cr, int tileId, int width, int height)
 {
-    PieceRect pieceRects[26];
+    PieceRect pieceRects[SLOT_TABLE_SIZE];
     ComputePieceRects(cairo_image_surface_get_width(currentPicture), cairo_image_surface_get_height(currentPicture),
                       pieceRects);
     const PieceRect& piece = pieceRects[tileId];

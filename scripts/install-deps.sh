@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
 # compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests, GTK 3
-# and the picture loaders of the Linux edition, its package checkers, and the accessibility bus
-# that its tests read.
+# and the picture loaders of the Linux edition, its package checkers, the accessibility bus that
+# its tests read, and what the scripts call: gnuplot for the benchmark plot, git for the commit
+# that reports name.
 # Does nothing when all of it is there.
 set -u
 
@@ -13,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils
+  gnuplot-nox git
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
