@@ -13,6 +13,7 @@ if [ "${1:-}" = --wine ]; then
   exec bash "$(dirname "${BASH_SOURCE[0]}")/play-wine.sh" "$@"
 fi
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
 
 bash scripts/install-deps.sh || exit 1
@@ -21,7 +22,7 @@ cmake --preset linux >build-linux-configure.log 2>&1 || { cat build-linux-config
 rm -f build-linux-configure.log
 cmake --build --preset linux -j "${TARVEL_BUILD_JOBS:-$(nproc)}" || exit 1
 game=$root/build/linux/gtk/tarvel-shuffle
-[ -x "$game" ] || { echo "play.sh: no $game after the build" >&2; exit 1; }
+[ -x "$game" ] || Die "no $game after the build"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "play.sh: starting the game on ${WAYLAND_DISPLAY:-$DISPLAY}"
@@ -52,7 +53,7 @@ for candidate in $(seq 90 199); do
     break
   fi
 done
-[ -n "$number" ] || { echo "play.sh: no free X display number" >&2; exit 1; }
+[ -n "$number" ] || Die "no free X display number"
 # -noreset: the picture on the root stays when the program that put it there has gone.
 Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -89,17 +90,11 @@ for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ "$shown" != 1 ]; then
-  echo "play.sh: the game's window did not appear; see $work/game.log" >&2
-  exit 1
-fi
+[ "$shown" = 1 ] || Die "the game's window did not appear; see $work/game.log"
 # The shuffle pauses 1.5 s on the whole picture after its first exchange; three seconds show
 # the pieces well on in the game.
 sleep 3
 screenshot=$root/build/linux/play-screenshot.png
-if ! import -window root "$screenshot"; then
-  echo "play.sh: the screenshot failed" >&2
-  exit 1
-fi
+import -window root "$screenshot" || Die "the screenshot failed"
 echo "play.sh: screenshot saved: $screenshot"
 exit 0
