@@ -35,6 +35,8 @@ void ShowProgramMessage(const char* text)
     gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(message), icon);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_show(icon);
+    // A screen reader names a Windows message box by its title; GTK would call it "Warning".
+    atk_object_set_name(gtk_widget_get_accessible(message), PROGRAM_NAME);
     RunModally(message);
 }
 

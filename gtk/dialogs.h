@@ -1,8 +1,8 @@
 #pragma once
 // The modal dialogs of the game and the maker's web site.
 //
-// For a driver: a message is a GTK message dialog (accessible role "alert") titled
-// "Tarvel Shuffle" with the warning icon, the text and one button "OK". The About box is a
+// For a driver: a message is a GTK message dialog (accessible role "alert", accessible name and
+// window title "Tarvel Shuffle") with the warning icon, the text in a label and one button "OK". The About box is a
 // dialog titled "About Tarvel Shuffle" holding the icon, a label of the six lines (joined by
 // "\n", tabs as in the Windows text) and the buttons "Visit Tarvel Website" and "OK", in that
 // order from the left. The web site's address is handed to the first "xdg-open" on PATH as its

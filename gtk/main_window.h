@@ -4,8 +4,13 @@
 // widgets are its children, and every draw of it lays the tiles out from its size.
 //
 // For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",
-// "Tarvel Shuffle"; the board area starts at 501 x 330 pixels. Closing the window and the Exit
-// command both end the program with exit code 0.
+// "Tarvel Shuffle" (GDK's unmapped 10 x 10 leader window carries the same title, with the class
+// "Tarvel-shuffle": look for the mapped window). The board area starts at 501 x 330 pixels. On
+// the accessibility bus the application is "tarvel-shuffle"; its frame "Tarvel Shuffle" holds a
+// filler with the menu bar and a panel, the board area, whose children are the 25 tiles in the
+// order of their ids. Closing the window and the Exit command end the program with exit code 0;
+// while a modal dialog is open GTK ignores a close request to the main window. No environment
+// variable of the game's own is read (GTK's are, such as GDK_BACKEND).
 #include <gtk/gtk.h>
 
 // The board area starts at the Windows window's client size.
