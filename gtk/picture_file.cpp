@@ -213,13 +213,13 @@ void ReleaseDecodedPicture()
     }
 }
 
-// A picture beyond the size limit is decoded at one pixel and then refused, so that no decoder
-// allocates what the file claims.
+// A picture beyond the size limit is asked for at no size, on which gdk-pixbuf's decoders stop
+// before they allocate what the file claims (as gdk_pixbuf_get_file_info does); it is refused.
 static void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer tooLarge)
 {
     if (!PictureSizeAllowed(width, height)) {
         *static_cast<bool*>(tooLarge) = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 
