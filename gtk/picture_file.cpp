@@ -158,6 +158,8 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
+    // The game writes no files: GTK's list of recently used files is left alone.
+    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
     openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
