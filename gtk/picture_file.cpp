@@ -24,7 +24,7 @@ const int OPEN_DIALOG_SCREEN_PERCENT = 90;
 
 static GtkWidget* openFileDialog;
 static char* lastChosenPath;
-// A typed name of no existing file, taken by OnDialogResponse.
+// A name typed in the dialog, taken before GTK's own check.
 static char* typedPath;
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
@@ -107,10 +107,38 @@ static gboolean OnDialogResponse(GSignalInvocationHint*, guint, const GValue* va
     return TRUE;
 }
 
-// Enter in the name box, which GTK handles without an answer of the dialog.
-static void OnLocationEntryActivate(GtkEntry*, gpointer)
+// The name box's text as a full path, or none when it is empty.
+static char* PathInNameBox(GtkEntry* entry)
 {
-    TakeTypedNameOfNoFile();
+    const char* text = gtk_entry_get_text(entry);
+    if (text == nullptr || *text == '\0') {
+        return nullptr;
+    }
+    if (g_path_is_absolute(text)) {
+        return g_strdup(text);
+    }
+    if (g_str_has_prefix(text, "~/")) {
+        return g_build_filename(g_get_home_dir(), text + 2, nullptr);
+    }
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(openFileDialog));
+    gchar* path = folder != nullptr ? g_build_filename(folder, text, nullptr) : nullptr;
+    g_free(folder);
+    return path;
+}
+
+// Enter in the name box takes the name typed there, as the Windows dialog does: GTK's own answer
+// to Enter waits on the folder it is still reading, and with the keyboard focus on the dialog it
+// never came (seen on Xvfb). A folder's name is left to GTK, which opens that folder.
+static void OnLocationEntryActivate(GtkEntry* entry, gpointer)
+{
+    char* path = PathInNameBox(entry);
+    if (path == nullptr || g_file_test(path, G_FILE_TEST_IS_DIR)) {
+        g_free(path);
+        return;
+    }
+    g_free(typedPath);
+    typedPath = path;
+    g_idle_add(AnswerWithTypedName, nullptr);
 }
 
 // A name box to type into, as the Windows dialog has; GTK would otherwise start a search.
