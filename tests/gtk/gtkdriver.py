@@ -455,6 +455,9 @@ def tile_shows_piece(shot, rect, tile, picture, tolerance):
     # A smoothing or nearest stretch may pick a neighbouring picture pixel.
     slack_x, slack_y = 1 + pw // w, 1 + ph // h
     step = max(2, int(((w * h) / 1500) ** 0.5))
+    # Nearest picture pixels first: on a smooth picture the first few match.
+    offsets = sorted(((dx, dy) for dy in range(-slack_y, slack_y + 1) for dx in range(-slack_x, slack_x + 1)),
+                     key=lambda o: abs(o[0]) + abs(o[1]))
     samples = misses = 0
     first = ""
     for y in range(1, h - 1, step):
@@ -466,14 +469,11 @@ def tile_shows_piece(shot, rect, tile, picture, tolerance):
             sx = px0 + x * pw // w
             sy = py0 + y * ph // h
             matched = False
-            for dy in range(-slack_y, slack_y + 1):
-                for dx in range(-slack_x, slack_x + 1):
-                    qx = min(max(sx + dx, px0), px0 + pw - 1)
-                    qy = min(max(sy + dy, py0), py0 + ph - 1)
-                    if distance(seen, shot_pixel(picture, qx, qy)) <= tolerance:
-                        matched = True
-                        break
-                if matched:
+            for dx, dy in offsets:
+                qx = min(max(sx + dx, px0), px0 + pw - 1)
+                qy = min(max(sy + dy, py0), py0 + ph - 1)
+                if distance(seen, shot_pixel(picture, qx, qy)) <= tolerance:
+                    matched = True
                     break
             if not matched:
                 if misses == 0:

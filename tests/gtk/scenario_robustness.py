@@ -108,6 +108,12 @@ def make_corpus(work, sample):
     add("an empty file", "empty.bmp", b"", FAILS)
     add("a text file named .jpg", "notes.jpg", b"Not a picture.\n", FAILS)
     add("8 bytes that begin like a bitmap", "short.bmp", b"BM\x36\x10\x00\x00\x00\x00", FAILS)
+    # Real pictures of Debian packages, where they are installed: a 4096 x 4096 WebP of
+    # gnome-backgrounds, a PNG of debconf.
+    for what, path in (("a real 4096 x 4096 WebP (gnome-backgrounds)", "/usr/share/backgrounds/gnome/grid-l.webp"),
+                       ("a real JPEG (desktop-base)", "/usr/share/images/desktop-base/desktop-background.jpg")):
+        if os.path.exists(path):
+            cases.append((what, path, LOADS, path))
     missing = os.path.join(work, "missing.bmp")
     if os.path.exists(missing):
         os.remove(missing)
