@@ -225,18 +225,23 @@ def start_game_frame():
     return True
 
 
+def end_process(process):
+    """Ends a process started here, asking first."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def stop_game():
     """Ends the game if it still runs; gives its exit code."""
     global game_process, game_app, game_frame
     if game_process is None:
         return None
-    if game_process.poll() is None:
-        game_process.terminate()
-        try:
-            game_process.wait(5)
-        except subprocess.TimeoutExpired:
-            game_process.kill()
-            game_process.wait()
+    end_process(game_process)
     code = game_process.returncode
     game_process = None
     game_app = None
@@ -592,13 +597,18 @@ def show_in_window(path, x, y):
 
 def close_picture_windows():
     while picture_windows:
-        viewer = picture_windows.pop()
-        viewer.terminate()
-        try:
-            viewer.wait(5)
-        except subprocess.TimeoutExpired:
-            viewer.kill()
-            viewer.wait()
+        end_process(picture_windows.pop())
+
+
+def start_game_over(name="screen-plain.png", until="play"):
+    """Shows a numbered picture on the root window and starts the game over it (its first
+    picture); waits until "play", until its main window is on the accessibility bus ("frame"),
+    or not at all ("start"). Gives the picture, or None after a failure."""
+    if not show_on_root(fixture(name)) or not start_game(wait_for_frame=until != "start"):
+        return None
+    if until == "play" and not wait_for_play(20):
+        return None
+    return load_picture(fixture(name))
 
 
 # ---- The board --------------------------------------------------------------------------------
@@ -757,8 +767,7 @@ def watch_for_new_game(picture_path, tolerance=8, timeout_s=10):
                                 str(tolerance)] + [str(v) for v in client] + [str(timeout_s)],
                                stdout=subprocess.PIPE, text=True)
     if watcher.stdout.readline().strip() != "ready":
-        watcher.kill()
-        watcher.wait()
+        end_process(watcher)
         return None
     return watcher
 

@@ -19,9 +19,9 @@ def expect_restart(phase, command_at, watch):
 
 
 def run_shuffle_restarts(args):
-    screen = d.fixture("screen-plain.png")
-    if not d.show_on_root(screen) or not d.start_game():
+    if d.start_game_over(until="frame") is None:
         return False
+    screen = d.fixture("screen-plain.png")
     good = True
     # While the exchanges run, the command takes the board back to the whole picture at once.
     held, board = d.wait_for_board(lambda b: d.board_consistent(b) and not d.in_own_slots(b), 10)
@@ -145,10 +145,8 @@ def close_left_dialogs():
 
 def run_open_image(args):
     # The first picture is a capture of a known screen, so that its return can be seen.
-    screen = d.load_picture(d.fixture("screen-plain.png"))
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game():
-        return False
-    if not d.wait_for_play(20):
+    screen = d.start_game_over()
+    if screen is None:
         return False
     good = True
     # The dialog's filters, then a cancelled dialog, which changes nothing.

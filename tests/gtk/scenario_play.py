@@ -108,7 +108,7 @@ def check_solved_board():
 
 
 def run_play(args):
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game(wait_for_frame=False):
+    if d.start_game_over(until="start") is None:
         return False
     play_seen = watch_shuffle()
     if not play_seen:
