@@ -1,5 +1,6 @@
 # The menu commands: Shuffle Pieces in every phase, Open Image through the real file chooser,
 # Exit and closing the window.
+import os
 import time
 
 import gtkdriver as d
@@ -175,6 +176,9 @@ def run_open_image(args):
     for case in OPEN_CASES:
         if case[7] and case[7] not in loaders:
             d.log("skipped: %s (no gdk-pixbuf loader for %s here)" % (case[0], case[7]))
+            continue
+        if case[5] is not None and not case[2] and not os.path.exists(d.fixture(case[1])):
+            d.log("skipped: %s (ImageMagick could not write %s here)" % (case[0], case[1]))
             continue
         d.log("case: %s" % case[0])
         if not run_open_case(case, current):
