@@ -309,7 +309,9 @@ def xdotool(*args):
 
 
 def click_at(x, y, button=1):
-    return xdotool("mousemove", "--sync", int(x), int(y), "click", button)
+    # No --sync: it waits for a motion that never comes when the pointer is there already; the X
+    # server takes the motion and the press in their order anyway.
+    return xdotool("mousemove", int(x), int(y), "click", button)
 
 
 def click_centre(acc):
@@ -870,9 +872,11 @@ def menu_item(popup, item):
 def choose_menu_item(popup, item, way):
     """Chooses a menu item with real clicks, with keys (F10, arrows, Return) or through its
     accessible action, as a screen reader does."""
-    menu, entry = menu_item(popup, item)
-    if entry is None:
+    # The game answers nobody in a new game's pause: a read then may come back empty.
+    found = wait_for(lambda: (lambda pair: pair if pair[1] is not None else None)(menu_item(popup, item)), 5)
+    if not found:
         return fail("the menu item %s > %s exists" % (popup, item))
+    menu, entry = found
     if way == BY_ACTION:
         return do_action(entry) or fail("the accessible action of %s > %s" % (popup, item))
     if way == BY_MOUSE:
