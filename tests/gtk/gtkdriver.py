@@ -739,12 +739,31 @@ def wait_for_board(predicate, timeout_s):
 
 
 def wait_for_play(timeout_s):
-    """Waits for play; gives the time play was first seen, or 0."""
+    """Waits for play; gives the time play was first seen, or 0. The last exchange of the
+    shuffle reaches the tiles at the draw after play has begun, so the board is then read until
+    two reads 150 ms apart agree."""
     held, board = wait_for_board(playing, timeout_s)
     if not held:
         fail("play begins within %g s; seen %s" % (timeout_s, describe_board(board)))
         return 0
-    return now()
+    seen = now()
+    return seen if settle_in_play(board) else 0
+
+
+def settle_in_play(board):
+    """Reads the board in play until two reads 150 ms apart agree."""
+    last = {"slots": board["slot"]}
+
+    def settled():
+        time.sleep(0.15)
+        again = read_board()
+        same = playing(again) and again["slot"] == last["slots"]
+        last["slots"] = again["slot"]
+        return same
+
+    if not wait_for(settled, 3, 0):
+        return fail("the board settles in play; it kept changing: %s" % describe_board(read_board()))
+    return True
 
 
 def whole_picture_shown(shot, client, picture, tolerance):
@@ -1080,15 +1099,11 @@ def enter_file_name(chooser, name):
         return fail("the location field shows the name typed, \"%s\"; it shows \"%s\"" % (
             name, text_of(location_entry(chooser))))
     press_keys("Return")
-    # GTK's chooser at times lets a Return in the field pass without an answer (seen on Xvfb with
-    # a plain GTK program too); a player then clicks Open. A folder's name opens that folder and
-    # empties the field.
-    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, 3):
-        button = button_named(chooser, "Open")
-        # The Return may have been taken meanwhile, and the dialog gone with its button.
-        if (button is None or not click_centre(button)) and not chooser_closed():
-            return fail("an Open button to click in the open-file dialog")
-        log("note: the open-file dialog took no action on Return within 3 s; Open clicked")
+    # Return in the field takes the name: the dialog closes, or, for a folder's name, opens that
+    # folder and empties the field. (GTK's own answer to it may never come; the game answers.)
+    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, 5):
+        return fail("Return in the open-file dialog's name field takes \"%s\" within 5 s; the dialog stays "
+                    "as it was (screen saved as %s)" % (name, save_screen("return-%d.png" % failures)))
     return True
 
 
