@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
-# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests, and
-# what the scripts call: gnuplot for the benchmark plot, git for the commit that reports name.
+# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests, GTK 3
+# and the picture loaders of the Linux edition, its package checkers, the accessibility bus that
+# its tests read, and what the scripts call: gnuplot for the benchmark plot, git for the commit
+# that reports name.
 # Does nothing when all of it is there.
 set -u
 
@@ -13,6 +15,10 @@ PACKAGES=(
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils
   gnuplot-nox git
+  libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
+  desktop-file-utils appstream lintian dpkg-dev fakeroot
+  at-spi2-core python3-pyatspi dbus
+  python3-gi gir1.2-gtk-3.0 libglib2.0-bin fonts-dejavu-core
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds everything and runs every test: installs what is missing, configures and builds the
-# native, win32 and win64 presets in build/, runs the native tests (game logic, resources), then
+# native, linux, win32 and win64 presets in build/, runs the native tests (game logic,
+# resources), the linux tests (the Linux edition's package and black-box tests), then
 # the Wine tests of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
@@ -14,7 +15,7 @@ cores=$(nproc)
 wine_jobs=$(JobCount "${TARVEL_TEST_JOBS:-$cores}")
 
 failed=()
-for preset in native win32 win64; do
+for preset in native linux win32 win64; do
   Stage "configure and build: $preset"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset" -j "$cores"; then
     failed+=("build of $preset")
@@ -23,6 +24,11 @@ done
 
 Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
+
+# The Linux edition: the game logic's tests again in that build, the package checks and the
+# black-box suite on Xvfb.
+Stage "linux tests"
+ctest --preset linux -j "$cores" || failed+=("linux tests")
 
 # Each Wine test has its own prefix copy and display, so they run side by side; the template
 # prefix of each tree is made first by the fixture test wine.prefix.

@@ -1,5 +1,7 @@
-// Draws the program icon and the background texture and writes them as puzzle.ico and jigsaw.bmp.
+// Draws the program icon and the background texture and writes them as puzzle.ico and jigsaw.bmp;
+// with --hicolor, writes the icon as PNG files of the sizes a Linux desktop's icon theme holds.
 // Every step works in integers, so any build of this tool writes the same bytes.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,9 @@ typedef std::vector<std::uint8_t> Bytes;
 
 const char* const ICON_FILE_NAME = "puzzle.ico";
 const char* const TEXTURE_FILE_NAME = "jigsaw.bmp";
+// The PNG icons are named tarvel-shuffle-SIZE.png.
+const char* const HICOLOR_ICON_PREFIX = "tarvel-shuffle-";
+const int HICOLOR_SIZES[] = {16, 32, 48, 256};
 
 // Shapes are sampled on a grid this many times finer than the pixels; the texture averages the samples.
 const int SUBSAMPLES = 4;
@@ -334,13 +339,36 @@ const char* const SMALL_ICON_MAP[16] = {
     "-------..+++++++",
 };
 
+const PieceField LARGE_ICON_FIELD = {2 * SUBSAMPLES, 2 * SUBSAMPLES, 14 * SUBSAMPLES, 2, 2, false,
+                                     3 * SUBSAMPLES, SUBSAMPLES * 7 / 2, SUBSAMPLES * 3 / 2};
+const PieceLook LARGE_ICON_LOOK = {0, 0, SUBSAMPLES / 2, SUBSAMPLES, 63, 0, {192, 128}, 0};
+const int LARGE_ICON_SIZE = 32;
+
+// The icon at any size: 16 pixels from the map, larger ones from the 32-pixel drawing scaled.
+IconPixels IconImage(int size)
+{
+    if (size == 16) {
+        return IconFromMap(SMALL_ICON_MAP, 16);
+    }
+    PieceField field = LARGE_ICON_FIELD;
+    PieceLook look = LARGE_ICON_LOOK;
+    if (size != LARGE_ICON_SIZE) {
+        field.originX = field.originX * size / LARGE_ICON_SIZE;
+        field.originY = field.originY * size / LARGE_ICON_SIZE;
+        field.cellSize = field.cellSize * size / LARGE_ICON_SIZE;
+        field.knobRadius = field.knobRadius * size / LARGE_ICON_SIZE;
+        field.knobReach = field.knobReach * size / LARGE_ICON_SIZE;
+        field.neckHalfWidth = field.neckHalfWidth * size / LARGE_ICON_SIZE;
+        look.outlineReach = look.outlineReach * size / LARGE_ICON_SIZE;
+        look.bevelReach = look.bevelReach * size / LARGE_ICON_SIZE;
+    }
+    return DrawIconPieces(size, field, look);
+}
+
 Bytes MakeIconFile()
 {
-    const PieceField largeField = {2 * SUBSAMPLES, 2 * SUBSAMPLES, 14 * SUBSAMPLES, 2, 2, false,
-                                   3 * SUBSAMPLES, SUBSAMPLES * 7 / 2, SUBSAMPLES * 3 / 2};
-    const PieceLook largeLook = {0, 0, SUBSAMPLES / 2, SUBSAMPLES, 63, 0, {192, 128}, 0};
     const int sizes[] = {32, 16};
-    const IconPixels images[] = {DrawIconPieces(32, largeField, largeLook), IconFromMap(SMALL_ICON_MAP, 16)};
+    const IconPixels images[] = {IconImage(32), IconImage(16)};
     const int count = static_cast<int>(sizeof sizes / sizeof sizes[0]);
 
     Bytes out;
@@ -393,6 +421,93 @@ Bytes MakeTextureFile()
     return out;
 }
 
+void PutBig32(Bytes& out, std::uint32_t value)
+{
+    PutU8(out, value >> 24);
+    PutU8(out, value >> 16);
+    PutU8(out, value >> 8);
+    PutU8(out, value);
+}
+
+std::uint32_t Crc32(const Bytes& data, std::size_t from)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < data.size(); ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// One chunk: length, type, data, and the CRC of type and data.
+void PutPngChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    PutBig32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    for (int i = 0; i < 4; ++i) {
+        PutU8(out, static_cast<unsigned char>(type[i]));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(out, typeAt));
+}
+
+// A zlib stream of stored (uncompressed) blocks: an icon is small, and no compressor is needed.
+Bytes StoredZlib(const Bytes& raw)
+{
+    const std::size_t BLOCK = 65535;
+    Bytes out;
+    PutU8(out, 0x78);
+    PutU8(out, 0x01);
+    std::size_t at = 0;
+    do {
+        const std::size_t length = raw.size() - at < BLOCK ? raw.size() - at : BLOCK;
+        PutU8(out, at + length == raw.size() ? 1 : 0);
+        PutU16(out, static_cast<unsigned>(length));
+        PutU16(out, static_cast<unsigned>(~length & 0xFFFF));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(out, b << 16 | a);
+    return out;
+}
+
+// The icon as an 8-bit RGB PNG of the palette's colours, rows unfiltered.
+Bytes MakeIconPng(int size, const IconPixels& pixels)
+{
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    PutU8(header, 8);  // bits per channel
+    PutU8(header, 2);  // RGB
+    PutU8(header, 0);
+    PutU8(header, 0);
+    PutU8(header, 0);
+    PutPngChunk(out, "IHDR", header);
+    Bytes rows;
+    for (int y = 0; y < size; ++y) {
+        PutU8(rows, 0);
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t* colour = STANDARD_PALETTE[pixels[static_cast<std::size_t>(y * size + x)]];
+            PutU8(rows, colour[2]);
+            PutU8(rows, colour[1]);
+            PutU8(rows, colour[0]);
+        }
+    }
+    PutPngChunk(out, "IDAT", StoredZlib(rows));
+    PutPngChunk(out, "IEND", Bytes());
+    return out;
+}
+
 bool WriteWholeFile(const std::string& path, const Bytes& data)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -406,11 +521,28 @@ bool WriteWholeFile(const std::string& path, const Bytes& data)
 
 }  // namespace
 
+int WriteHicolorIcons(const std::string& folder)
+{
+    for (int size : HICOLOR_SIZES) {
+        const std::string path = folder + HICOLOR_ICON_PREFIX + std::to_string(size) + ".png";
+        if (!WriteWholeFile(path, MakeIconPng(size, IconImage(size)))) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--hicolor") {
+        return WriteHicolorIcons(std::string(argv[2]) + "/");
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\nwrites %s and %s there\n", argv[0], ICON_FILE_NAME,
-                     TEXTURE_FILE_NAME);
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT_FOLDER\nwrites %s and %s there\n"
+                     "   or: %s --hicolor OUTPUT_FOLDER\nwrites %sSIZE.png there for SIZE 16, 32, 48, 256\n",
+                     argv[0], ICON_FILE_NAME, TEXTURE_FILE_NAME, argv[0], HICOLOR_ICON_PREFIX);
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

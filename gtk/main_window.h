@@ -1,0 +1,39 @@
+#pragma once
+// The game's top-level window: the menu bar above, the board area below it. The board area
+// stands for the Windows main window's client area: the texture is drawn on it, the 25 tile
+// widgets are its children, and every draw of it lays the tiles out from its size.
+//
+// For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",
+// "Tarvel Shuffle" (GDK's unmapped 10 x 10 leader window carries the same title, with the class
+// "Tarvel-shuffle": look for the mapped window). The board area starts at 501 x 330 pixels. On
+// the accessibility bus the application is "tarvel-shuffle"; its frame "Tarvel Shuffle" holds a
+// filler with the menu bar and a panel, the board area, whose children are the 25 tiles in the
+// order of their ids. Closing the window and the Exit command end the program with exit code 0;
+// while a modal dialog is open GTK ignores a close request to the main window. No environment
+// variable of the game's own is read (GTK's are, such as GDK_BACKEND).
+#include <gtk/gtk.h>
+
+// The board area starts at the Windows window's client size.
+const int BOARD_AREA_WIDTH = 501;
+const int BOARD_AREA_HEIGHT = 330;
+
+// Builds the window and starts the first game on a capture of the screen, then shows the window.
+void CreateMainWindow();
+
+GtkWindow* MainWindowToplevel();
+GtkWidget* BoardArea();
+
+// The board area has a redraw request that has not been drawn yet.
+void NoteBoardPaintPending();
+
+// A tick of the game timer with this id.
+void RunTimerTick(int timerId);
+
+// A command id: one of the six menu commands, or else a click on the tile with that id.
+void RunCommand(int commandId);
+
+// The wait cursor over the window, or the arrow.
+void ShowCursorShape(bool wait);
+
+// Ends the main loop, which ends the program with exit code 0.
+void EndProgram();

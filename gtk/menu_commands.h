@@ -1,0 +1,12 @@
+#pragma once
+// The menu bar and its six commands.
+//
+// For a driver: the menu bar holds "Game" (Open Image, Capture Screen, Shuffle Pieces, a
+// separator, Exit) and "Help" (About Tarvel Shuffle, Visit Tarvel Website), each item's
+// accessible name its text, with no mnemonics and no accelerators; F10 opens the bar.
+#include <gtk/gtk.h>
+
+GtkWidget* CreateMenuBar();
+
+// Runs the menu command with this id; false when the id is not one of the six.
+bool RunMenuCommand(int commandId);

@@ -1,0 +1,12 @@
+#pragma once
+// The widget that shows one piece of the picture and reports a press of the left button on it.
+//
+// For a driver: each tile is a drawing area whose accessible name is its tile id ("1" to "25",
+// numbered down each column first) and whose accessible role is "drawing area"; it is insensitive
+// while the Windows tile window is disabled and not showing while that window is hidden.
+#include <gtk/gtk.h>
+
+GtkWidget* CreateTileWidget(int tileId);
+
+// The tile id a tile widget was made with; 0 for any other widget.
+int TileIdOfWidget(GtkWidget* widget);
