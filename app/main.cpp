@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/window_classes.h"
 #include "pictures/picture_store.h"
-#include "platform/program_name.h"
+#include "puzzle/program_name.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
 

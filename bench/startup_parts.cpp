@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/program_name.h"
+#include "puzzle/program_name.h"
 #include "app/window_classes.h"
 #include "pictures/screen_capture.h"
 #include "platform/win32_game_host.h"

@@ -1,6 +1,6 @@
 #include "platform/windows_services.h"
 
-#include "platform/program_name.h"
+#include "puzzle/program_name.h"
 
 void SetWaitCursor()
 {

@@ -1,0 +1,4 @@
+#pragma once
+// The game's name, shared by both editions: the main window's class name and caption, and the
+// title of every message box.
+#define PROGRAM_NAME "Tarvel Shuffle"
