@@ -6,7 +6,9 @@
 //   sample picture=WxH subject=<game|game_again|one_draw|tree> round=N ms=T draws=D
 // and a "check" line per picture with the number of board pixels where the game and the one-draw
 // floor differ. game_again is the game repainted a second time in every round, so that the report
-// can compare identical code with itself.
+// can compare identical code with itself. Nothing here draws a whole picture into a surface of the
+// X server: cairo's transfers of pictures are process-wide state, and such a copy was seen to
+// make the game's own draws of the largest picture several times faster.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,7 @@
 
 static GtkGameHost benchGameHost;
 
-// What the one-draw floor paints from: the game's picture of the moment and the same texture.
+// What the one-draw floor paints from besides the game's picture of the moment: the same texture.
 static cairo_surface_t* floorTexture;
 // The tiles' corner radius, as the tile widget draws its rounded outline.
 const double TILE_CORNER_RADIUS = 4;
@@ -232,6 +234,17 @@ struct Subject {
     GtkWidget* window;
 };
 
+// Makes the picture the game's and the floors', then repaints every window once untimed: the
+// timed repaints are those of a picture already in use, as the game repaints between changes.
+static void UsePicture(cairo_surface_t* picture, const std::vector<Subject>& subjects)
+{
+    ReplaceCurrentPicture(cairo_surface_reference(picture));
+    for (const Subject& subject : subjects) {
+        int draws = 0;
+        RepaintMs(subject.window, &draws);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (!gtk_init_check(&argc, &argv)) {
@@ -284,17 +297,14 @@ int main(int argc, char** argv)
         pictureOrder[i] = static_cast<int>(i);
     }
     for (size_t p = 0; p < pictures.size(); ++p) {
-        ReplaceCurrentPicture(cairo_surface_reference(pictures[p]));
-        int draws = 0;
-        RepaintMs(game, &draws);
-        RepaintMs(oneDraw, &draws);
-        std::printf("check picture=%dx%d differing_pixels=%ld board_pixels=%d\n", sizes[p].first, sizes[p].second,
-                    DifferingPixels(BoardArea(), floorBoard), BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
+        UsePicture(pictures[p], subjects);
+        std::printf("check picture=%dx%d floor=one_draw differing_pixels=%ld board_pixels=%d\n", sizes[p].first,
+                    sizes[p].second, DifferingPixels(BoardArea(), floorBoard), BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
     }
     for (int round = -warmup; round < rounds; ++round) {
         std::shuffle(pictureOrder.begin(), pictureOrder.end(), order);
         for (int p : pictureOrder) {
-            ReplaceCurrentPicture(cairo_surface_reference(pictures[p]));
+            UsePicture(pictures[p], subjects);
             std::shuffle(subjects.begin(), subjects.end(), order);
             for (const Subject& subject : subjects) {
                 int draws = 0;

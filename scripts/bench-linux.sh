@@ -1,0 +1,77 @@
+#!/bin/bash
+# Builds the Linux edition and its benchmarks, runs them, each on an Xvfb display of its own with a
+# D-Bus session and the accessibility bus (harness/linux-run.sh), and writes
+# docs/performance-linux.md: the full repaint, the start-up to the first complete paint and the
+# click to repaint, each against its floor in the same run, paired and interleaved, with how small
+# a change the run could see. The benchmarks report; nothing here passes or fails on time.
+#   TARVEL_BENCH_LINUX_BUILD=DIR  build folder (default build/linux-bench)
+#   TARVEL_BENCH_ROUNDS=N         rounds of each benchmark (default 60)
+#   TARVEL_BENCH_QUICK=1          a few rounds, to try the script out; the report then goes to the
+#                                 build folder instead of docs/
+set -u
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+root=$PWD
+. "$root/scripts/lib.sh"
+
+build=$(realpath -m "${TARVEL_BENCH_LINUX_BUILD:-$root/build/linux-bench}")
+work=$build/bench-linux
+quick=${TARVEL_BENCH_QUICK:-0}
+rounds=${TARVEL_BENCH_ROUNDS:-60}
+docs=$root/docs
+if [ "$quick" = 1 ]; then
+  rounds=6
+  docs=$work/quick-report
+fi
+click_screen=3840x2160
+run=(bash "$root/harness/linux-run.sh")
+
+Stage "tools"
+bash "$root/scripts/install-deps.sh" || exit 1
+
+Stage "build: the linux preset in $build"
+cmake --preset linux -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
+# At most four jobs: the machine is shared.
+cmake --build "$build" -j 4 --target tarvel-shuffle tarvel-repaint-bench tarvel-bare-window x_observer ||
+  Die "the build failed"
+game=$build/gtk/tarvel-shuffle
+bare=$build/gtk/bench/tarvel-bare-window
+observer=$build/bench/gtk/x_observer
+mkdir -p "$work" "$docs"
+rm -f "$work"/{repaint,startup,click}.txt
+
+date -u '+%Y-%m-%d %H:%M UTC' >"$work/started.txt"
+cut -d' ' -f1-3 /proc/loadavg >"$work/load-before.txt"
+
+Stage "repaint: four picture sizes, the game against two floor windows, $rounds rounds"
+"${run[@]}" --timeout 1200 --screen 1600x1200x24 --artifacts "$work/repaint-run" -- \
+  "$build/gtk/bench/tarvel-repaint-bench" --rounds "$rounds" >"$work/repaint.txt" 2>"$work/repaint.err" ||
+  Die "the repaint benchmark failed; see $work/repaint.err"
+
+Stage "start-up: the game (twice) against a bare GTK window, $rounds rounds"
+"${run[@]}" --timeout 1200 --screen 1024x768x24 --artifacts "$work/startup-run" -- \
+  "$observer" startup --reps "$rounds" game="$game" floor="$bare" game_again="$game" \
+  >"$work/startup.txt" 2>"$work/startup.err" || Die "the start-up benchmark failed; see $work/startup.err"
+
+Stage "click to repaint: the game (twice) against a bare window, $rounds rounds, $click_screen picture"
+"${run[@]}" --timeout 1200 --screen "${click_screen}x24" --artifacts "$work/click-run" -- \
+  "$observer" click --reps "$rounds" "$game" "$bare" >"$work/click.txt" 2>"$work/click.err" ||
+  Die "the click benchmark failed; see $work/click.err"
+cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
+
+Stage "report"
+{
+  echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+  echo "cores=$(nproc)"
+  echo "memory=$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+  echo "kernel=$(uname -sr)"
+  echo "gtk=GTK $(pkg-config --modversion gtk+-3.0), cairo $(pkg-config --modversion cairo)"
+  echo "xvfb=Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null), no window manager"
+  echo "date=$(cat "$work/started.txt")"
+  echo "load_before=$(cat "$work/load-before.txt")"
+  echo "load_after=$(cat "$work/load-after.txt")"
+  echo "commit=$(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD -- gtk puzzle pictures resources bench/gtk 2>/dev/null || echo ' (with local changes)')"
+  echo "click_screen=$click_screen"
+} >"$work/machine.txt"
+/usr/bin/python3 "$root/bench/gtk/write-linux-report.py" "$work" "$docs/performance-linux.md" ||
+  Die "the report could not be written"
+echo "wrote $docs/performance-linux.md"
