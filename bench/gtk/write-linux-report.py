@@ -243,6 +243,12 @@ def repaint_section(out, rows, checks, windows):
     return summary
 
 
+def how_found(rows, failures, seen, measured):
+    found = [row["found_by"] for row in rows]
+    return "- %d of %d %s were seen at a reported change, %d by the 50 ms look; %d %s did not finish." % (
+        found.count("damage"), len(found), seen, found.count("poll"), failures, measured)
+
+
 def startup_section(out, rows, failures):
     out.append("## 2. Start-up to the first complete paint\n")
     out.append(
@@ -282,9 +288,12 @@ def startup_section(out, rows, failures):
         % (number(median(to_floor)),
            number(median(values_of(rows, "game", "mapped_ms")) - median(values_of(rows, "floor", "mapped_ms"))),
            number(game_gap), number(floor_gap)))
-    found = [row["found_by"] for row in rows]
-    out.append("- %d of %d paints were seen at a reported change, %d by the 50 ms look; %d launches did not finish."
-               % (found.count("damage"), len(found), found.count("poll"), failures))
+    if all("changes" in row for row in rows):
+        out.append(
+            "- DAMAGE reported a change to the window %s times (median; changes that come while the observer "
+            "looks count once) from the mapping to the complete paint for the game, %s times for the bare window."
+            % (number(median(values_of(rows, "game", "changes"))), number(median(values_of(rows, "floor", "changes")))))
+    out.append(how_found(rows, failures, "paints", "launches"))
     out.append("")
     return to_floor, again
 
@@ -313,10 +322,8 @@ def click_section(out, rows, failures, screen):
     out.append("")
     out.append("Ratio, game / floor, paired by round: **%s**; game again / game: %s (%d rounds)."
                % (interval_text(to_floor), interval_text(again), len(to_floor)))
-    found = [row["found_by"] for row in rows]
     out.append("")
-    out.append("- %d of %d clicks were seen at a reported change, %d by the 50 ms look; %d clicks did not finish."
-               % (found.count("damage"), len(found), found.count("poll"), failures))
+    out.append(how_found(rows, failures, "clicks", "clicks"))
     out.append("")
     return to_floor, again
 

@@ -1,7 +1,7 @@
 // Times the Linux edition from outside, as an X client beside it: the screen's pixels through
 // GetImage, each change of a watched window through the DAMAGE extension, and real input through
 // XTest. No toolkit of the game's. Prints one line per measurement:
-//   sample kind=startup subject=S round=N mapped_ms=T painted_ms=T found_by=damage|poll
+//   sample kind=startup subject=S round=N mapped_ms=T painted_ms=T found_by=damage|poll changes=C
 //   sample kind=click subject=S round=N ms=T found_by=damage|poll
 // and "failed ..." lines for a measurement that did not finish in time.
 //
@@ -53,6 +53,8 @@ static Display* display;
 static Window root;
 static int damageEventBase;
 static std::mt19937 randomness;
+// How many changes DAMAGE reported during the last wait for pixels, up to the one that passed.
+static int reportedChanges;
 
 static double NowMs()
 {
@@ -216,6 +218,7 @@ static double WaitForPixels(const Watched& watched, Check check, bool* byPoll)
     double found = -1;
     bool changed = true;  // the first look comes at once
     double changedAt = NowMs();
+    reportedChanges = 0;
     while (found < 0 && NowMs() < limit) {
         if (changed) {
             // Emptied before the shot: a change after it reports again.
@@ -236,6 +239,7 @@ static double WaitForPixels(const Watched& watched, Check check, bool* byPoll)
                 reinterpret_cast<XDamageNotifyEvent*>(&event)->damage == damage) {
                 if (!changed) {
                     changedAt = NowMs();
+                    ++reportedChanges;
                 }
                 changed = true;
             }
@@ -392,8 +396,9 @@ static int RunStartup(int reps, const std::vector<Program>& programs)
             if (!done) {
                 std::printf("failed kind=startup subject=%s round=%d\n", program.name.c_str(), round);
             } else if (round >= 0) {
-                std::printf("sample kind=startup subject=%s round=%d mapped_ms=%.3f painted_ms=%.3f found_by=%s\n",
-                            program.name.c_str(), round, mapped, painted, byPoll ? "poll" : "damage");
+                std::printf(
+                    "sample kind=startup subject=%s round=%d mapped_ms=%.3f painted_ms=%.3f found_by=%s changes=%d\n",
+                    program.name.c_str(), round, mapped, painted, byPoll ? "poll" : "damage", reportedChanges);
             }
             std::fflush(stdout);
             Stop(watched);

@@ -105,19 +105,19 @@ static gboolean DrawWholeBoard(GtkWidget* area, cairo_t* cr, gpointer)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 1);
-    const double r = TILE_CORNER_RADIUS - 0.5;
+    // Each corner's arc, as the tiles draw it: where its centre lies from the tile's edges (1 for
+    // the far side) and the angle it starts at, a quarter turn each, clockwise from the top right.
+    static const int CORNERS[4][3] = {{1, 0, -1}, {1, 1, 0}, {0, 1, 1}, {0, 0, 2}};
+    const double inset = TILE_CORNER_RADIUS;
     for (int tile = 1; tile <= TILE_COUNT; ++tile) {
         const SlotRect& slot = slotRects[tile];
-        const double left = slot.x + 0.5;
-        const double top = slot.y + 0.5;
-        const double right = slot.x + slot.width - 0.5;
-        const double bottom = slot.y + slot.height - 0.5;
-        cairo_rectangle(cr, left, top, slot.width - 1, slot.height - 1);
+        cairo_rectangle(cr, slot.x + 0.5, slot.y + 0.5, slot.width - 1, slot.height - 1);
         cairo_new_sub_path(cr);
-        cairo_arc(cr, right - r, top + r, r, -G_PI / 2, 0);
-        cairo_arc(cr, right - r, bottom - r, r, 0, G_PI / 2);
-        cairo_arc(cr, left + r, bottom - r, r, G_PI / 2, G_PI);
-        cairo_arc(cr, left + r, top + r, r, G_PI, 3 * G_PI / 2);
+        for (const int* corner : CORNERS) {
+            const double centreX = corner[0] != 0 ? slot.x + slot.width - inset : slot.x + inset;
+            const double centreY = corner[1] != 0 ? slot.y + slot.height - inset : slot.y + inset;
+            cairo_arc(cr, centreX, centreY, inset - 0.5, corner[2] * G_PI / 2, (corner[2] + 1) * G_PI / 2);
+        }
         cairo_close_path(cr);
     }
     cairo_stroke(cr);
