@@ -243,6 +243,17 @@ def repaint_section(out, rows, checks, windows):
     return summary
 
 
+def ratio_lines(out, rows, value, what):
+    """The game against its floor and against itself, paired by round; gives both sets of ratios."""
+    key = lambda row: row["round"]
+    to_floor = paired(rows, "game", "floor", key, value)
+    again = paired(rows, "game_again", "game", key, value)
+    out.append("")
+    out.append("Ratio, game / floor, %spaired by round: **%s**; game again / game: %s (%d rounds)."
+               % (what, interval_text(to_floor), interval_text(again), len(to_floor)))
+    return to_floor, again
+
+
 def how_found(rows, failures, seen, measured):
     found = [row["found_by"] for row in rows]
     return "- %d of %d %s were seen at a reported change, %d by the 50 ms look; %d %s did not finish." % (
@@ -271,12 +282,7 @@ def startup_section(out, rows, failures):
         painted = values_of(rows, subject, "painted_ms")
         gap = [p - m for p, m in zip(painted, mapped)]
         out.append("| %s | %s | **%s** | %s |" % (label, spread(mapped), spread(painted), spread(gap)))
-    key = lambda row: row["round"]
-    to_floor = paired(rows, "game", "floor", key, "painted_ms")
-    again = paired(rows, "game_again", "game", key, "painted_ms")
-    out.append("")
-    out.append("Ratio, game / floor, complete paint, paired by round: **%s**; game again / game: %s (%d rounds)."
-               % (interval_text(to_floor), interval_text(again), len(to_floor)))
+    to_floor, again = ratio_lines(out, rows, "painted_ms", "complete paint, ")
     game_gap = median([float(r["painted_ms"]) - float(r["mapped_ms"]) for r in rows if r["subject"] == "game"])
     floor_gap = median([float(r["painted_ms"]) - float(r["mapped_ms"]) for r in rows if r["subject"] == "floor"])
     out.append("")
@@ -316,12 +322,7 @@ def click_section(out, rows, failures, screen):
                            ("floor", "floor: a bare window that repaints on a press")]:
         values = values_of(rows, subject, "ms")
         out.append("| %s | **%s** | %s – %s |" % (label, spread(values), number(min(values)), number(max(values))))
-    key = lambda row: row["round"]
-    to_floor = paired(rows, "game", "floor", key, "ms")
-    again = paired(rows, "game_again", "game", key, "ms")
-    out.append("")
-    out.append("Ratio, game / floor, paired by round: **%s**; game again / game: %s (%d rounds)."
-               % (interval_text(to_floor), interval_text(again), len(to_floor)))
+    to_floor, again = ratio_lines(out, rows, "ms", "")
     out.append("")
     out.append(how_found(rows, failures, "clicks", "clicks"))
     out.append("")
