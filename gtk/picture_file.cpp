@@ -24,7 +24,7 @@ const int OPEN_DIALOG_SCREEN_PERCENT = 90;
 
 static GtkWidget* openFileDialog;
 static char* lastChosenPath;
-// A typed name of no existing file, taken by OnDialogResponse.
+// A name typed in the dialog, taken before GTK's own check.
 static char* typedPath;
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
@@ -107,10 +107,38 @@ static gboolean OnDialogResponse(GSignalInvocationHint*, guint, const GValue* va
     return TRUE;
 }
 
-// Enter in the name box, which GTK handles without an answer of the dialog.
-static void OnLocationEntryActivate(GtkEntry*, gpointer)
+// The name box's text as a full path, or none when it is empty.
+static char* PathInNameBox(GtkEntry* entry)
 {
-    TakeTypedNameOfNoFile();
+    const char* text = gtk_entry_get_text(entry);
+    if (text == nullptr || *text == '\0') {
+        return nullptr;
+    }
+    if (g_path_is_absolute(text)) {
+        return g_strdup(text);
+    }
+    if (g_str_has_prefix(text, "~/")) {
+        return g_build_filename(g_get_home_dir(), text + 2, nullptr);
+    }
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(openFileDialog));
+    gchar* path = folder != nullptr ? g_build_filename(folder, text, nullptr) : nullptr;
+    g_free(folder);
+    return path;
+}
+
+// Enter in the name box takes the name typed there, as the Windows dialog does: GTK's own answer
+// to Enter waits on the folder it is still reading, and with the keyboard focus on the dialog it
+// never came (seen on Xvfb). A folder's name is left to GTK, which opens that folder.
+static void OnLocationEntryActivate(GtkEntry* entry, gpointer)
+{
+    char* path = PathInNameBox(entry);
+    if (path == nullptr || g_file_test(path, G_FILE_TEST_IS_DIR)) {
+        g_free(path);
+        return;
+    }
+    g_free(typedPath);
+    typedPath = path;
+    g_idle_add(AnswerWithTypedName, nullptr);
 }
 
 // A name box to type into, as the Windows dialog has; GTK would otherwise start a search.
@@ -158,6 +186,8 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
+    // The game writes no files: GTK's list of recently used files is left alone.
+    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
     openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
@@ -213,13 +243,13 @@ void ReleaseDecodedPicture()
     }
 }
 
-// A picture beyond the size limit is decoded at one pixel and then refused, so that no decoder
-// allocates what the file claims.
+// A picture beyond the size limit is asked for at no size, on which gdk-pixbuf's decoders stop
+// before they allocate what the file claims (as gdk_pixbuf_get_file_info does); it is refused.
 static void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer tooLarge)
 {
     if (!PictureSizeAllowed(width, height)) {
         *static_cast<bool*>(tooLarge) = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 

@@ -19,6 +19,7 @@ PACKAGES=(
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
+  python3-gi gir1.2-gtk-3.0 libglib2.0-bin fonts-dejavu-core
 )
 
 missing=()
