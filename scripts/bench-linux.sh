@@ -5,7 +5,9 @@
 # click to repaint, each against its floor in the same run, paired and interleaved, with how small
 # a change the run could see. The benchmarks report; nothing here passes or fails on time.
 #   TARVEL_BENCH_LINUX_BUILD=DIR  build folder (default build/linux-bench)
-#   TARVEL_BENCH_ROUNDS=N         rounds of each benchmark (default 60)
+#   TARVEL_BENCH_ROUNDS=N         rounds of the repaint and start-up benchmarks (default 60); the
+#                                 click benchmark, whose rounds are short and whose spread is wider,
+#                                 runs two and a half times as many
 #   TARVEL_BENCH_QUICK=1          a few rounds, to try the script out; the report then goes to the
 #                                 build folder instead of docs/
 set -u
@@ -22,6 +24,7 @@ if [ "$quick" = 1 ]; then
   rounds=6
   docs=$work/quick-report
 fi
+click_rounds=$((rounds * 5 / 2))
 click_screen=3840x2160
 run=(bash "$root/harness/linux-run.sh")
 
@@ -52,9 +55,9 @@ Stage "start-up: the game (twice) against a bare GTK window, $rounds rounds"
   "$observer" startup --reps "$rounds" game="$game" floor="$bare" game_again="$game" \
   >"$work/startup.txt" 2>"$work/startup.err" || Die "the start-up benchmark failed; see $work/startup.err"
 
-Stage "click to repaint: the game (twice) against a bare window, $rounds rounds, $click_screen picture"
+Stage "click to repaint: the game (twice) against a bare window, $click_rounds rounds, $click_screen picture"
 "${run[@]}" --timeout 1200 --screen "${click_screen}x24" --artifacts "$work/click-run" -- \
-  "$observer" click --reps "$rounds" "$game" "$bare" >"$work/click.txt" 2>"$work/click.err" ||
+  "$observer" click --reps "$click_rounds" "$game" "$bare" >"$work/click.txt" 2>"$work/click.err" ||
   Die "the click benchmark failed; see $work/click.err"
 cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
 

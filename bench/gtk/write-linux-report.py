@@ -296,9 +296,9 @@ def startup_section(out, rows, failures):
            number(game_gap), number(floor_gap)))
     if all("changes" in row for row in rows):
         out.append(
-            "- DAMAGE reported a change to the window %s times (median; changes that come while the observer "
-            "looks count once) from the mapping to the complete paint for the game, %s times for the bare window."
-            % (number(median(values_of(rows, "game", "changes"))), number(median(values_of(rows, "floor", "changes")))))
+            "- DAMAGE reported a change to the window %g times (median; changes that come while the observer "
+            "looks count once) from the mapping to the complete paint for the game, %g times for the bare window."
+            % (median(values_of(rows, "game", "changes")), median(values_of(rows, "floor", "changes"))))
     out.append(how_found(rows, failures, "paints", "launches"))
     out.append("")
     return to_floor, again
