@@ -10,6 +10,7 @@
 #                                 runs two and a half times as many
 #   TARVEL_BENCH_QUICK=1          a few rounds, to try the script out; the report then goes to the
 #                                 build folder instead of docs/
+#   TARVEL_BENCH_PIN=0            do not pin the runs to one core
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
@@ -26,7 +27,15 @@ if [ "$quick" = 1 ]; then
 fi
 click_rounds=$((rounds * 5 / 2))
 click_screen=3840x2160
+# Each run, with its X server, its D-Bus session and the observer, on one core, the next to last
+# (scripts/bench.sh pins the Wine benchmarks to the last one). Tried once each way on this shared
+# machine: the identical-code interval of the repaint narrowed from 8 % unpinned to 3 % pinned,
+# of the start-up from 7 % to 3 %. A figure is then the work of all those processes on one core.
+pin_core=$(($(nproc) - 2))
+pinning=0
+[ "${TARVEL_BENCH_PIN:-1}" = 1 ] && [ "$pin_core" -ge 1 ] && command -v taskset >/dev/null && pinning=1
 run=(bash "$root/harness/linux-run.sh")
+[ "$pinning" = 1 ] && run=(taskset -c "$pin_core" "${run[@]}")
 
 Stage "tools"
 bash "$root/scripts/install-deps.sh" || exit 1
@@ -74,6 +83,7 @@ Stage "report"
   echo "load_after=$(cat "$work/load-after.txt")"
   echo "commit=$(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD -- gtk puzzle pictures resources bench/gtk 2>/dev/null || echo ' (with local changes)')"
   echo "click_screen=$click_screen"
+  echo "pinned=$([ "$pinning" = 1 ] && echo "core $pin_core" || echo no)"
 } >"$work/machine.txt"
 /usr/bin/python3 "$root/bench/gtk/write-linux-report.py" "$work" "$docs/performance-linux.md" ||
   Die "the report could not be written"

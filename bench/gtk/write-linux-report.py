@@ -329,6 +329,13 @@ def click_section(out, rows, failures, screen):
     return to_floor, again
 
 
+def pinning_text(pinned):
+    if pinned == "no":
+        return "Nothing was pinned to a core."
+    return ("Each run was pinned to %s (`taskset`), with its X server, its D-Bus session and the observer, so a "
+            "figure is the work of all of them on that core; other programs could still run there." % pinned)
+
+
 def main():
     work, report = sys.argv[1], sys.argv[2]
     machine = read_machine(os.path.join(work, "machine.txt"))
@@ -361,16 +368,17 @@ def main():
         "The Linux edition (`gtk/`, GTK 3 on X11) runs natively, each benchmark on an Xvfb display of its own with a "
         "private D-Bus session and the accessibility bus, as the Linux black-box suite runs (`harness/linux-run.sh`). "
         "The run was on a shared machine: other programs ran at the same time (the load average below says how "
-        "much), and nothing was pinned to a core. That is why every comparison is paired and interleaved: the game "
-        "and its floor are measured in the same run, alternating in a random order round by round, and each ratio is "
-        "taken round by round before it is summarised, so that a slow spell of the machine falls on both alike.\n")
+        "much). %s That is why every comparison is paired and interleaved: the game and its floor are measured in "
+        "the same run, alternating in a random order round by round, and each ratio is taken round by round before "
+        "it is summarised, so that a slow spell of the machine falls on both alike.\n"
+        % pinning_text(machine.get("pinned", "no")))
     out.append("## The machine\n")
     out.append("| | |")
     out.append("|---|---|")
     for key, label in [("cpu", "CPU"), ("cores", "cores"), ("memory", "memory"), ("kernel", "system"),
                        ("gtk", "GTK"), ("xvfb", "X server"), ("date", "date of the run"),
                        ("load_before", "load average (1, 5, 15 min) before"), ("load_after", "load average after"),
-                       ("commit", "the game's code")]:
+                       ("commit", "the game's code"), ("pinned", "pinned to")]:
         out.append("| %s | %s |" % (label, machine.get(key, "?")))
     out.append("")
     out.append("## Summary: the figures against their floors\n")
