@@ -225,18 +225,23 @@ def start_game_frame():
     return True
 
 
+def end_process(process):
+    """Ends a process started here, asking first."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def stop_game():
     """Ends the game if it still runs; gives its exit code."""
     global game_process, game_app, game_frame
     if game_process is None:
         return None
-    if game_process.poll() is None:
-        game_process.terminate()
-        try:
-            game_process.wait(5)
-        except subprocess.TimeoutExpired:
-            game_process.kill()
-            game_process.wait()
+    end_process(game_process)
     code = game_process.returncode
     game_process = None
     game_app = None
@@ -304,7 +309,9 @@ def xdotool(*args):
 
 
 def click_at(x, y, button=1):
-    return xdotool("mousemove", "--sync", int(x), int(y), "click", button)
+    # No --sync: it waits for a motion that never comes when the pointer is there already; the X
+    # server takes the motion and the press in their order anyway.
+    return xdotool("mousemove", int(x), int(y), "click", button)
 
 
 def click_centre(acc):
@@ -592,13 +599,18 @@ def show_in_window(path, x, y):
 
 def close_picture_windows():
     while picture_windows:
-        viewer = picture_windows.pop()
-        viewer.terminate()
-        try:
-            viewer.wait(5)
-        except subprocess.TimeoutExpired:
-            viewer.kill()
-            viewer.wait()
+        end_process(picture_windows.pop())
+
+
+def start_game_over(name="screen-plain.png", until="play"):
+    """Shows a numbered picture on the root window and starts the game over it (its first
+    picture); waits until "play", until its main window is on the accessibility bus ("frame"),
+    or not at all ("start"). Gives the picture, or None after a failure."""
+    if not show_on_root(fixture(name)) or not start_game(wait_for_frame=until != "start"):
+        return None
+    if until == "play" and not wait_for_play(20):
+        return None
+    return load_picture(fixture(name))
 
 
 # ---- The board --------------------------------------------------------------------------------
@@ -727,12 +739,31 @@ def wait_for_board(predicate, timeout_s):
 
 
 def wait_for_play(timeout_s):
-    """Waits for play; gives the time play was first seen, or 0."""
+    """Waits for play; gives the time play was first seen, or 0. The last exchange of the
+    shuffle reaches the tiles at the draw after play has begun, so the board is then read until
+    two reads 150 ms apart agree."""
     held, board = wait_for_board(playing, timeout_s)
     if not held:
         fail("play begins within %g s; seen %s" % (timeout_s, describe_board(board)))
         return 0
-    return now()
+    seen = now()
+    return seen if settle_in_play(board) else 0
+
+
+def settle_in_play(board):
+    """Reads the board in play until two reads 150 ms apart agree."""
+    last = {"slots": board["slot"]}
+
+    def settled():
+        time.sleep(0.15)
+        again = read_board()
+        same = playing(again) and again["slot"] == last["slots"]
+        last["slots"] = again["slot"]
+        return same
+
+    if not wait_for(settled, 3, 0):
+        return fail("the board settles in play; it kept changing: %s" % describe_board(read_board()))
+    return True
 
 
 def whole_picture_shown(shot, client, picture, tolerance):
@@ -757,8 +788,7 @@ def watch_for_new_game(picture_path, tolerance=8, timeout_s=10):
                                 str(tolerance)] + [str(v) for v in client] + [str(timeout_s)],
                                stdout=subprocess.PIPE, text=True)
     if watcher.stdout.readline().strip() != "ready":
-        watcher.kill()
-        watcher.wait()
+        end_process(watcher)
         return None
     return watcher
 
@@ -861,9 +891,11 @@ def menu_item(popup, item):
 def choose_menu_item(popup, item, way):
     """Chooses a menu item with real clicks, with keys (F10, arrows, Return) or through its
     accessible action, as a screen reader does."""
-    menu, entry = menu_item(popup, item)
-    if entry is None:
+    # The game answers nobody in a new game's pause: a read then may come back empty.
+    found = wait_for(lambda: (lambda pair: pair if pair[1] is not None else None)(menu_item(popup, item)), 5)
+    if not found:
         return fail("the menu item %s > %s exists" % (popup, item))
+    menu, entry = found
     if way == BY_ACTION:
         return do_action(entry) or fail("the accessible action of %s > %s" % (popup, item))
     if way == BY_MOUSE:
@@ -1067,15 +1099,11 @@ def enter_file_name(chooser, name):
         return fail("the location field shows the name typed, \"%s\"; it shows \"%s\"" % (
             name, text_of(location_entry(chooser))))
     press_keys("Return")
-    # GTK's chooser at times lets a Return in the field pass without an answer (seen on Xvfb with
-    # a plain GTK program too); a player then clicks Open. A folder's name opens that folder and
-    # empties the field.
-    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, 3):
-        button = button_named(chooser, "Open")
-        # The Return may have been taken meanwhile, and the dialog gone with its button.
-        if (button is None or not click_centre(button)) and not chooser_closed():
-            return fail("an Open button to click in the open-file dialog")
-        log("note: the open-file dialog took no action on Return within 3 s; Open clicked")
+    # Return in the field takes the name: the dialog closes, or, for a folder's name, opens that
+    # folder and empties the field. (GTK's own answer to it may never come; the game answers.)
+    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, 5):
+        return fail("Return in the open-file dialog's name field takes \"%s\" within 5 s; the dialog stays "
+                    "as it was (screen saved as %s)" % (name, save_screen("return-%d.png" % failures)))
     return True
 
 

@@ -56,9 +56,12 @@ convert ref-reversed.png -quality 95 -sampling-factor 1x1 reversed.jpg
 convert ref-plain.png -quality 95 -sampling-factor 1x1 plain.jpeg
 convert ref-plain.png -compress lzw plain.tif
 convert ref-reversed.png reversed.ico
-convert ref-plain.png -define webp:lossless=true plain.webp
-convert ref-reversed.png -quality 95 reversed.avif
-convert ref-plain.png -quality 95 plain.heic
+# ImageMagick writes these through libwebp and libheif; a file it cannot write is left out, and
+# the scenarios skip it.
+Optional() { "$@" || { echo "make-pictures: not made: ${*: -1}" >&2; rm -f "${*: -1}"; }; }
+Optional convert ref-plain.png -define webp:lossless=true plain.webp
+Optional convert ref-reversed.png -quality 95 reversed.avif
+Optional convert ref-plain.png -quality 95 plain.heic
 # A JPEG under a bitmap's name: the decoder goes by the content.
 convert ref-reversed.png -quality 95 -sampling-factor 1x1 JPEG:jpeg-named.bmp
 # Typed without its extension, this name gets ".bmp".

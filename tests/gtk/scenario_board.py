@@ -55,10 +55,8 @@ def check_texture(board, shot):
 
 
 def run_layout(args):
-    screen = d.load_picture(d.fixture("screen-plain.png"))
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game():
-        return False
-    if not d.wait_for_play(20):
+    screen = d.start_game_over()
+    if screen is None:
         return False
     good = True
     for width, height in SIZES:
@@ -148,7 +146,7 @@ def steady_screen():
 def run_capture_screen(args):
     """Capture Screen takes the screen as it is: the picture another X client shows over the
     root window's, and the game's own window."""
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game():
+    if d.start_game_over() is None:
         return False
     if not d.open_image(d.fixture("plain.bmp"), d.BY_MOUSE) or not d.wait_for_play(20):
         return False

@@ -1,5 +1,6 @@
 # The menu commands: Shuffle Pieces in every phase, Open Image through the real file chooser,
 # Exit and closing the window.
+import os
 import time
 
 import gtkdriver as d
@@ -19,9 +20,9 @@ def expect_restart(phase, command_at, watch):
 
 
 def run_shuffle_restarts(args):
-    screen = d.fixture("screen-plain.png")
-    if not d.show_on_root(screen) or not d.start_game():
+    if d.start_game_over(until="frame") is None:
         return False
+    screen = d.fixture("screen-plain.png")
     good = True
     # While the exchanges run, the command takes the board back to the whole picture at once.
     held, board = d.wait_for_board(lambda b: d.board_consistent(b) and not d.in_own_slots(b), 10)
@@ -145,10 +146,8 @@ def close_left_dialogs():
 
 def run_open_image(args):
     # The first picture is a capture of a known screen, so that its return can be seen.
-    screen = d.load_picture(d.fixture("screen-plain.png"))
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game():
-        return False
-    if not d.wait_for_play(20):
+    screen = d.start_game_over()
+    if screen is None:
         return False
     good = True
     # The dialog's filters, then a cancelled dialog, which changes nothing.
@@ -177,6 +176,9 @@ def run_open_image(args):
     for case in OPEN_CASES:
         if case[7] and case[7] not in loaders:
             d.log("skipped: %s (no gdk-pixbuf loader for %s here)" % (case[0], case[7]))
+            continue
+        if case[5] is not None and not case[2] and not os.path.exists(d.fixture(case[1])):
+            d.log("skipped: %s (ImageMagick could not write %s here)" % (case[0], case[1]))
             continue
         d.log("case: %s" % case[0])
         if not run_open_case(case, current):

@@ -32,6 +32,8 @@ def watch_shuffle():
     if not held:
         d.fail("play begins within 15 s of the first draw; seen %s" % d.describe_board(board))
         return 0
+    if not d.settle_in_play(board):
+        return 0
     pause = first["changed_at"] - first["drawn_at"]
     if not first["changed_at"]:
         d.fail("the shuffle shows exchanges on the screen within 8 s of the start")
@@ -108,7 +110,7 @@ def check_solved_board():
 
 
 def run_play(args):
-    if not d.show_on_root(d.fixture("screen-plain.png")) or not d.start_game(wait_for_frame=False):
+    if d.start_game_over(until="start") is None:
         return False
     play_seen = watch_shuffle()
     if not play_seen:

@@ -311,7 +311,7 @@ def run_soak(args):
     while d.now() < deadline:
         if not d.game_running():
             return d.fail("the game runs through the soak; it ended with code %s" % d.wait_for_exit(1))
-        burst = draw.randrange(5, 30)
+        burst = draw.randrange(20, 80)
         if not click_burst(draw, burst):
             break
         clicks += burst

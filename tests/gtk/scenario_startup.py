@@ -63,10 +63,8 @@ def check_menu():
 
 def run_startup(args):
     width, height = d.screen_size()
-    if not d.show_on_root(d.fixture("screen-plain.png")):
-        return False
-    screen = d.load_picture(d.fixture("screen-plain.png"))
-    if not d.start_game(wait_for_frame=False):
+    screen = d.start_game_over(until="start")
+    if screen is None:
         return False
     # The first draw is on the screen for the 1.5 s pause, in which the game answers nobody.
     first = d.watch_first_draw()
