@@ -408,8 +408,9 @@ def main():
     out.extend(body)
     out.append("## Beside the Windows figures\n")
     out.append(
-        "The Windows figures (`docs/performance.md`) come from another run, under Wine, with floors of that "
-        "platform; times from the two runs do not compare directly, the ratios to each platform's own floor do.\n")
+        "The Windows figures (`docs/performance.md`) come from another run, under Wine, on floors of that "
+        "platform; times from the two runs do not compare directly, and each ratio is to a floor of its own "
+        "platform.\n")
     out.append("## Reproducing\n")
     out.append(
         "`bash scripts/bench-linux.sh` (a few minutes; `TARVEL_BENCH_QUICK=1` for a rough run whose report goes to "
