@@ -14,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils
+  libx11-dev libxdamage-dev libxtst-dev
   gnuplot-nox git
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
   desktop-file-utils appstream lintian dpkg-dev fakeroot
