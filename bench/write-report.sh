@@ -656,6 +656,9 @@ paints took $(N "$one_move_4k") ms with a 3840 × 2160 picture, and $(N "$one_mo
 at the paint (section 1; per move $(N "$(V "requests|move_game|per_rep")") wineserver requests now,
 $(N "$(V "requests|move_before|per_rep")") before).
 
+<!-- linux-edition-begin -->
+<!-- linux-edition-end -->
+
 ## Reproducing
 
 \`bash scripts/bench.sh\` (the footprint's 200 Open Image commands, each successful one followed by

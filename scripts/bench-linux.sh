@@ -87,4 +87,8 @@ Stage "report"
 } >"$work/machine.txt"
 /usr/bin/python3 "$root/bench/gtk/write-linux-report.py" "$work" "$docs/performance-linux.md" ||
   Die "the report could not be written"
+# The Windows report, where there is one beside it, shows this run's summary too.
+if [ -f "$docs/performance.md" ]; then
+  bash "$root/bench/embed-linux-summary.sh" "$docs" || Die "the summary could not be embedded in $docs/performance.md"
+fi
 echo "wrote $docs/performance-linux.md"

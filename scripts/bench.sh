@@ -229,4 +229,5 @@ Stage "report"
 cat "$work"/{footprint,repaint,loader,startup,click}.out "$work/requests.figures" 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
 bash "$root/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
   Die "the report could not be written"
+bash "$root/bench/embed-linux-summary.sh" "$docs" || Die "the Linux edition's summary could not be embedded"
 echo "wrote $docs/performance.md and $docs/performance-repaint.png"
