@@ -10,7 +10,7 @@ PACKAGES=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine32:i386 wine wine64
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils fonts-wine
 )
 
 missing=()
