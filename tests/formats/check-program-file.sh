@@ -10,7 +10,7 @@ objdump=$1 program=$2 bits=$3
 
 # Every DLL that the game may import: system DLLs present on each Windows since Vista.
 ALLOWED="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
-oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll windowscodecs.dll"
+oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll"
 
 failed=0
 Check() {  # Check <condition status> <what>
