@@ -1,6 +1,9 @@
 # Writes the game's version, from the project() line, into the files that carry it:
 # <binary dir>/version/version.h for the resource script and tarvel.manifest beside it.
 # TARVEL_VERSION_DIR names that folder; the resource compiler finds both files there.
+# version.h also holds the texts of the resource script that join the version or the maker's
+# details (resources/maker_info.h) to other words, each as one literal: llvm-rc does not join
+# adjacent string literals as windres does.
 set(TARVEL_VERSION_QUAD "")
 foreach(part MAJOR MINOR PATCH TWEAK)
   set(TARVEL_VERSION_${part} "${PROJECT_VERSION_${part}}")
@@ -10,6 +13,19 @@ foreach(part MAJOR MINOR PATCH TWEAK)
   list(APPEND TARVEL_VERSION_QUAD ${TARVEL_VERSION_${part}})
 endforeach()
 list(JOIN TARVEL_VERSION_QUAD "." TARVEL_VERSION_QUAD)
+
+set(maker_info ${PROJECT_SOURCE_DIR}/resources/maker_info.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${maker_info})
+file(STRINGS ${maker_info} maker_lines REGEX "^#define MAKER_[A-Z_]+ \"[^\"]*\"$")
+foreach(line IN LISTS maker_lines)
+  string(REGEX MATCH "^#define (MAKER_[A-Z_]+) \"([^\"]*)\"$" whole "${line}")
+  set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+foreach(name MAKER_DEVELOPER_NAME MAKER_EMAIL MAKER_WEB_HOST MAKER_COPYRIGHT_YEAR)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "${maker_info} has no line #define ${name} \"...\"")
+  endif()
+endforeach()
 
 set(TARVEL_VERSION_DIR ${PROJECT_BINARY_DIR}/version)
 configure_file(${PROJECT_SOURCE_DIR}/resources/version.h.in ${TARVEL_VERSION_DIR}/version.h @ONLY)

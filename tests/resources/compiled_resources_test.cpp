@@ -1,4 +1,4 @@
-// The resource script as each mingw-w64 windres compiles it, read back from the .res file.
+// The resource script as each mingw-w64 windres and llvm-windres compile it, read back from the .res file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@ struct CompilerCase {
 const CompilerCase COMPILERS[] = {
     {"x86_64-w64-mingw32-windres", TARVEL_RES_X86_64},
     {"i686-w64-mingw32-windres", TARVEL_RES_I686},
+    {"llvm-windres", TARVEL_RES_LLVM},
 };
 
 // Names the compiler in test listings instead of dumping the case's bytes.
@@ -360,7 +361,7 @@ const VersionStringCase EXPECTED_VERSION_STRINGS[] = {
     {"FileDescription", "Tarvel Shuffle"},
     {"FileVersion", "1.0.0.0"},
     {"InternalName", "TarvelShuffle.exe"},
-    {"LegalCopyright", "Copyright (c) 2026 " MAKER_DEVELOPER_NAME},
+    {"LegalCopyright", "Copyright (c) " MAKER_COPYRIGHT_YEAR " " MAKER_DEVELOPER_NAME},
     {"OriginalFilename", "TarvelShuffle.exe"},
     {"ProductName", "Tarvel Shuffle"},
     {"ProductVersion", "1.0"},
