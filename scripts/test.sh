@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, win32 and win64 presets in build/, runs the native tests (game logic, resources), then
-# the Wine tests of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
+# the Wine tests of the 32-bit and the 64-bit build; builds the game with clang and lld too
+# (win64-clang) and runs its smoke test. Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -24,6 +25,13 @@ for preset in native win32 win64; do
   fi
 done
 
+# The clang build: only the game and the smoke driver, and only their tests.
+Stage "configure and build: win64-clang (the game and its smoke test)"
+if ! cmake --preset win64-clang ||
+   ! cmake --build --preset win64-clang -j "$cores" --target TarvelShuffle smoke_driver; then
+  failed+=("build of win64-clang")
+fi
+
 Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
 
@@ -33,6 +41,10 @@ for tree in win32 win64; do
   Stage "Wine tests: $tree"
   ctest --test-dir "build/$tree" -j "$wine_jobs" --output-on-failure || failed+=("$tree tests")
 done
+
+Stage "Wine tests: win64-clang"
+ctest --test-dir build/win64-clang -R '^(wine\.prefix|smoke|formats\.program-file)$' --output-on-failure ||
+  failed+=("win64-clang tests")
 
 if [ ${#failed[@]} -gt 0 ]; then
   # Only on failure does anything follow CTest's closing summary.
