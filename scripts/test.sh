@@ -2,7 +2,8 @@
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, win32 and win64 presets in build/, runs the native tests (game logic, resources), then
 # the Wine tests of the 32-bit and the 64-bit build; builds the game with clang and lld too
-# (win64-clang) and runs its smoke test. Exits non-zero when a build or a test failed.
+# (win64-clang) and runs its smoke test; builds the release archive twice and compares the bytes.
+# Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -45,6 +46,10 @@ done
 Stage "Wine tests: win64-clang"
 ctest --test-dir build/win64-clang -R '^(wine\.prefix|smoke|formats\.program-file)$' --output-on-failure ||
   failed+=("win64-clang tests")
+
+# Two release builds from this checkout in fresh folders, each tested under Wine: the same bytes.
+Stage "release: built twice, compared"
+bash tests/release/reproducible.sh build/reproducible || failed+=("reproducible release")
 
 if [ ${#failed[@]} -gt 0 ]; then
   # Only on failure does anything follow CTest's closing summary.
