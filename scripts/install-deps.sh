@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
 # compilers, clang and lld (the win64-clang build), CMake, GoogleTest, Wine for 32- and 64-bit
-# programs with its fonts, the X tools of the tests, and zip for the release archive.
+# programs with its fonts, the X tools of the tests with a window manager (openbox), and zip for
+# the release archive.
 # Does nothing when all of it is there.
 set -u
 
@@ -12,7 +13,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   clang lld llvm zip
   wine32:i386 wine wine64
-  xvfb xdotool imagemagick x11-utils fonts-wine
+  xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
 )
 
 missing=()
