@@ -2,6 +2,7 @@
 # Builds the 64-bit game and starts it under Wine. With a display ($DISPLAY) the game opens on it
 # and the script ends when the game does. Without one the game runs on a virtual display (Xvfb)
 # for a few seconds; a screenshot taken after the shuffle has begun is saved and its path printed.
+# The Windows game's own run under Wine, with timed steps and a managed window, is scripts/play-wine.sh.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
