@@ -1,7 +1,8 @@
 # Writes the game's version, from the project() line, into the files that carry it:
-# <binary dir>/version/version.h for the resource script and tarvel.manifest beside it.
-# TARVEL_VERSION_DIR names that folder; the resource compiler finds both files there.
-# version.h also holds the texts of the resource script that join the version or the maker's
+# <binary dir>/version/tarvel_version.h for the resource script and tarvel.manifest beside it.
+# TARVEL_VERSION_DIR names that folder; it is on every target's include path, so that each program
+# that compiles the resource script (the game, the benchmarks' builds of it) finds both files.
+# tarvel_version.h also holds the texts of the resource script that join the version or the maker's
 # details (resources/maker_info.h) to other words, each as one literal: llvm-rc does not join
 # adjacent string literals as windres does.
 set(TARVEL_VERSION_QUAD "")
@@ -28,5 +29,6 @@ foreach(name MAKER_DEVELOPER_NAME MAKER_EMAIL MAKER_WEB_HOST MAKER_COPYRIGHT_YEA
 endforeach()
 
 set(TARVEL_VERSION_DIR ${PROJECT_BINARY_DIR}/version)
-configure_file(${PROJECT_SOURCE_DIR}/resources/version.h.in ${TARVEL_VERSION_DIR}/version.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/tarvel_version.h.in ${TARVEL_VERSION_DIR}/tarvel_version.h @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/resources/tarvel.manifest.in ${TARVEL_VERSION_DIR}/tarvel.manifest @ONLY)
+include_directories(${TARVEL_VERSION_DIR})

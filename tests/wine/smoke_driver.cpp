@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/maker_info.h"
-#include "version.h"
+#include "tarvel_version.h"
 
 static const char MAIN_CLASS[] = "Tarvel Shuffle";
 static const char TILE_CLASS[] = "Pelmora_Child";
