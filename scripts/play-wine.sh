@@ -85,21 +85,13 @@ Step "picture (ImageMagick)" convert -size 1024x768 plasma:steelblue-orange -blu
   \( logo: -resize 70% \) -gravity center -composite -type TrueColor BMP3:"$picture" ||
   Die "ImageMagick could not make the picture"
 
-WaitForWindow() {
-  local _
-  for _ in $(seq 300); do
-    xdotool search --name "$1" 2>/dev/null | head -n 1 | grep . && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 wine "$tree/tests/wine/backdrop.exe" "$(TarvelWindowsPath "$picture")" >"$run/backdrop.log" 2>&1 &
-WaitForWindow '^Backdrop$' >/dev/null || Die "the picture's window did not appear"
+TarvelWaitForWindow '^Backdrop$' >/dev/null || Die "the picture's window did not appear"
 sleep 1
 started=$(NowMs)
 wine "$game" >"$log" 2>&1 &
-window=$(WaitForWindow '^Tarvel Shuffle$') || Die "the game's window did not appear; see $log"
+window=$(TarvelWaitForWindow '^Tarvel Shuffle$') || Die "the game's window did not appear; see $log"
 appeared=$(NowMs)
 Say "the game's window appeared after $(Seconds $((appeared - started)))"
 

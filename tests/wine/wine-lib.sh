@@ -190,6 +190,18 @@ TarvelStopXvfb() {
   return 0
 }
 
+# Prints the X window id of the first window whose name matches the pattern PATTERN, waiting up to
+# 30 s for it on $DISPLAY.
+TarvelWaitForWindow() {
+  local pattern=$1 _
+  for _ in $(seq 300); do
+    xdotool search --name "$pattern" 2>/dev/null | head -n 1 | grep . && return 0
+    sleep 0.1
+  done
+  TarvelNote "no window named $pattern"
+  return 1
+}
+
 # Windows form of an absolute Linux path: Wine shows / as drive Z:.
 TarvelWindowsPath() {
   printf 'Z:%s' "${1//\//\\}"
