@@ -8,9 +8,10 @@
 set -u
 objdump=$1 program=$2 bits=$3
 
-# Every DLL that the game may import: system DLLs present on each Windows since Vista.
-ALLOWED="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
-oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll"
+# Every DLL that the game may import: the system DLLs present on each Windows since Vista that it
+# uses. The imaging component (windowscodecs.dll) is not among them: the game reaches it through
+# COM only, so that a system without it still starts the game.
+ALLOWED="comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll user32.dll"
 
 failed=0
 Check() {  # Check <condition status> <what>
