@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
 # compilers, clang and lld (the win64-clang build), CMake, GoogleTest, Wine for 32- and 64-bit
-# programs with its fonts, the X tools of the tests with a window manager (openbox), and zip for
-# the release archive.
+# programs with its fonts, the X tools of the tests with a window manager (openbox), and what the
+# scripts call: gnuplot for the benchmark plot, git for the commit that reports name, zip for the
+# release archive.
 # Does nothing when all of it is there.
 set -u
 
@@ -14,6 +15,7 @@ PACKAGES=(
   clang lld llvm zip
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
+  gnuplot-nox git
 )
 
 missing=()

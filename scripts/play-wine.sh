@@ -11,6 +11,7 @@
 # what is built there as it is.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
 tree=$root/build/win64
 build=1
@@ -27,7 +28,6 @@ done
 Say() { printf 'play-wine.sh: %s\n' "$*"; }
 NowMs() { echo $(($(date +%s%N) / 1000000)); }
 Seconds() { printf '%d.%d s' $(($1 / 1000)) $(($1 % 1000 / 100)); }  # milliseconds as "1.2 s"
-Die() { printf 'play-wine.sh: %s\n' "$*" >&2; exit 1; }
 # Step <what> <command...>: runs the command and says how long it took.
 Step() {
   local what=$1 started status
@@ -54,7 +54,7 @@ fi
 game=$tree/app/TarvelShuffle.exe
 [ -f "$game" ] || Die "no $game after the build"
 
-. "$root/tests/wine/wine-lib.sh"
+. "$root/harness/wine-lib.sh"
 # A private copy of this tree's template prefix (made once, with the Wine fonts).
 Step "Wine prefix" TarvelOpenPrivateRun "$tree/wine/template" "$tree/wine/runs" play || exit 1
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -86,7 +86,7 @@ Step "picture (ImageMagick)" convert -size 1024x768 plasma:steelblue-orange -blu
   Die "ImageMagick could not make the picture"
 
 
-wine "$tree/tests/wine/backdrop.exe" "$(TarvelWindowsPath "$picture")" >"$run/backdrop.log" 2>&1 &
+wine "$tree/testkit/backdrop.exe" "$(TarvelWindowsPath "$picture")" >"$run/backdrop.log" 2>&1 &
 TarvelWaitForWindow '^Backdrop$' >/dev/null || Die "the picture's window did not appear"
 sleep 1
 started=$(NowMs)

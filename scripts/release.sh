@@ -11,6 +11,7 @@
 # Exits non-zero when any step fails.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
 build_root=$root/build
 output=
@@ -25,9 +26,6 @@ done
 
 [ -n "$output" ] || output=$build_root
 jobs=${TARVEL_BUILD_JOBS:-$(nproc)}
-
-Stage() { printf '\n==== %s\n' "$*"; }
-Die() { printf 'release.sh: %s\n' "$*" >&2; exit 1; }
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
@@ -68,7 +66,7 @@ mkdir -p "$staging/no-fixtures"
 for preset in win32 win64; do
   tree=$build_root/$preset
   shipped=$staging/$preset/TarvelShuffle.exe
-  harness=(bash "$root/tests/wine/wine-run.sh" --template "$tree/wine/template")
+  harness=(bash "$root/harness/wine-run.sh" --template "$tree/wine/template")
   Stage "test: the stripped $preset program under Wine"
   "${harness[@]}" --prepare >"$staging/wine-prefix-$preset.log" 2>&1 ||
     { cat "$staging/wine-prefix-$preset.log"; Die "no Wine prefix for $preset"; }

@@ -8,7 +8,7 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tree=$(realpath -m "$1")
-. "$here/wine-lib.sh"
+. "$root/harness/wine-lib.sh"
 
 for tool in openbox wmctrl; do
   command -v $tool >/dev/null || { echo "FAILED: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
