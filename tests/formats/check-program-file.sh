@@ -29,9 +29,12 @@ sections=$("$objdump" -h "$program") || { echo "FAILED: $objdump cannot list the
 mapfile -t imports < <(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
 [ ${#imports[@]} -gt 0 ]
 Check $? "$program imports DLLs at start-up (${imports[*]})"
-# The NUL-terminated strings of .idata, from objdump's hex dump (mawk has no strtonum).
+# The NUL-terminated strings of the import data's section (.idata from GNU ld; lld keeps the
+# import data, its delay-import libraries' too, in .rdata), from objdump's hex dump (mawk has no
+# strtonum).
+import_section=$(sed -n 's/^There is an import table in \([^ ]*\) at .*/\1/p' <<<"$headers" | head -n 1)
 IdataStrings() {
-  "$objdump" -s -j .idata "$program" | awk '
+  "$objdump" -s -j "${import_section:-.idata}" "$program" | awk '
     BEGIN { for (i = 0; i < 16; ++i) hex[substr("0123456789abcdef", i + 1, 1)] = i }
     /^ [0-9a-f]+ / {
       line = substr($0, 2)
