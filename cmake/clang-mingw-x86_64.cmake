@@ -14,10 +14,8 @@ find_program(CMAKE_RC_COMPILER NAMES llvm-windres PATHS ${llvm_tool_dirs} REQUIR
 find_program(CMAKE_AR NAMES llvm-ar PATHS ${llvm_tool_dirs} REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib PATHS ${llvm_tool_dirs} REQUIRED)
 set(CMAKE_RC_FLAGS_INIT "--target=pe-x86-64")
-# The program-file checks read binutils' layout of the headers; llvm-dlltool 14 makes no
-# delay-import libraries, binutils' dlltool does, and lld links them.
+# The program-file checks read binutils' layout of the headers.
 find_program(CMAKE_OBJDUMP NAMES ${TOOLCHAIN_PREFIX}-objdump REQUIRED)
-find_program(CMAKE_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool REQUIRED)
 find_program(CMAKE_STRIP NAMES ${TOOLCHAIN_PREFIX}-strip REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})

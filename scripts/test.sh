@@ -2,7 +2,8 @@
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, win32 and win64 presets in build/, runs the native tests (game logic, resources), then
 # the Wine tests of the 32-bit and the 64-bit build; builds the game with clang and lld too
-# (win64-clang) and runs its smoke test; builds the release archive twice and compares the bytes.
+# (win64-clang) and runs its smoke test and two black-box scenarios; builds the release archive
+# twice and compares the bytes.
 # Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
@@ -23,10 +24,11 @@ for preset in native win32 win64; do
   fi
 done
 
-# The clang build: only the game and the smoke driver, and only their tests.
-Stage "configure and build: win64-clang (the game and its smoke test)"
+# The clang build: the game, the smoke driver and the black-box driver, for the smoke test and
+# the two scenarios that call into the DLLs that the gcc builds load late (comdlg32, shell32).
+Stage "configure and build: win64-clang (the game, its smoke test and two scenarios)"
 if ! cmake --preset win64-clang ||
-   ! cmake --build --preset win64-clang -j "$cores" --target TarvelShuffle smoke_driver; then
+   ! cmake --build --preset win64-clang -j "$cores" --target TarvelShuffle smoke_driver tarvel_blackbox; then
   failed+=("build of win64-clang")
 fi
 
@@ -41,7 +43,8 @@ for tree in win32 win64; do
 done
 
 Stage "Wine tests: win64-clang"
-ctest --test-dir build/win64-clang -R '^(wine\.prefix|smoke|formats\.program-file)$' --output-on-failure ||
+ctest --test-dir build/win64-clang -j "$wine_jobs" --output-on-failure \
+  -R '^(wine\.prefix|smoke|formats\.program-file|blackbox\.(fixtures|open-image|about))$' ||
   failed+=("win64-clang tests")
 
 # Two release builds from this checkout in fresh folders, each tested under Wine: the same bytes.
