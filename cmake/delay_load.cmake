@@ -81,7 +81,19 @@ function(tarvel_delay_load target)
   # Whole, and among the options, which come before every library: the functions are then
   # defined before any folder's library asks for them, wherever the link puts the DLLs' own
   # import libraries.
-  list(JOIN libraries " " library_list)
+  # Named relative to the folder the link runs in: GNU ld orders the import tables' sections by
+  # the path of the archive they come from, so an absolute path would put the build folder's
+  # place beside /usr into the program file (a build in /root and one in /work differed).
+  set(link_folder ${CMAKE_CURRENT_BINARY_DIR})
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(link_folder ${CMAKE_BINARY_DIR})
+  endif()
+  set(relative_libraries "")
+  foreach(library ${libraries})
+    file(RELATIVE_PATH relative ${link_folder} ${library})
+    list(APPEND relative_libraries ${relative})
+  endforeach()
+  list(JOIN relative_libraries " " library_list)
   target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${library_list} -Wl,--no-whole-archive")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libraries})
 endfunction()
