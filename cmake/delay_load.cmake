@@ -14,6 +14,14 @@ set(TARVEL_DELAY_LOADED_FUNCTIONS
   oleaut32 OleLoadPicture 20
   oleaut32 OleCreatePictureIndirect 16)
 set(TARVEL_DELAY_LOADED_DLLS comdlg32 shell32 oleaut32)
+# Not with clang and lld: lld links binutils' delay-import libraries but puts the import address
+# table in read-only data, so the first call into such a DLL faults when the helper writes the
+# address there (seen under Wine at Open Image); and lld's own --delayload does not apply to the
+# mingw-w64 import libraries. That build loads the three DLLs at start-up.
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(TARVEL_DELAY_LOADED_FUNCTIONS "")
+  set(TARVEL_DELAY_LOADED_DLLS "")
+endif()
 
 function(tarvel_delay_load target)
   if(MSVC)
@@ -21,6 +29,9 @@ function(tarvel_delay_load target)
       target_link_options(${target} PRIVATE /DELAYLOAD:${dll}.dll)
     endforeach()
     target_link_libraries(${target} PRIVATE delayimp)
+    return()
+  endif()
+  if(NOT TARVEL_DELAY_LOADED_DLLS)
     return()
   endif()
   if(NOT MINGW OR NOT CMAKE_DLLTOOL)
@@ -70,7 +81,19 @@ function(tarvel_delay_load target)
   # Whole, and among the options, which come before every library: the functions are then
   # defined before any folder's library asks for them, wherever the link puts the DLLs' own
   # import libraries.
-  list(JOIN libraries " " library_list)
+  # Named relative to the folder the link runs in: GNU ld orders the import tables' sections by
+  # the path of the archive they come from, so an absolute path would put the build folder's
+  # place beside /usr into the program file (a build in /root and one in /work differed).
+  set(link_folder ${CMAKE_CURRENT_BINARY_DIR})
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(link_folder ${CMAKE_BINARY_DIR})
+  endif()
+  set(relative_libraries "")
+  foreach(library ${libraries})
+    file(RELATIVE_PATH relative ${link_folder} ${library})
+    list(APPEND relative_libraries ${relative})
+  endforeach()
+  list(JOIN relative_libraries " " library_list)
   target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${library_list} -Wl,--no-whole-archive")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libraries})
 endfunction()

@@ -4,14 +4,31 @@
 
 TarvelNote() { printf '[wine] %s\n' "$*" >&2; }
 
+# Wine maps file names through the locale's character set: without a UTF-8 locale (a fresh
+# machine, env -i) it cannot make a folder with a Greek or Chinese name. Every Wine run of the
+# project gets one of its own, whatever the caller's environment holds.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # What a template was made by, with the settings it is given; a Wine upgrade or a change of the
 # settings changes it, and the template is then made anew.
 TarvelWineStamp() {
   local wine32=no
   [ -x /usr/lib/wine/wine ] && wine32=yes
-  printf '%s wine32=%s wine.inf=%s fonts=%s x11=undecorated,unmanaged\n' "$(wine --version 2>/dev/null)" "$wine32" \
+  printf '%s wine32=%s wine.inf=%s fonts=%s,copied locale=%s x11=undecorated,unmanaged\n' "$(wine --version 2>/dev/null)" "$wine32" \
     "$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null || echo none)" \
-    "$(find /usr/share/wine/fonts -type f 2>/dev/null | sort | cksum | cut -d' ' -f1)"
+    "$(find /usr/share/wine/fonts -type f 2>/dev/null | sort | cksum | cut -d' ' -f1)" "$LC_ALL"
+}
+
+# Wine reads fonts from the prefix's own Fonts folder only: without Debian's Wine fonts there it
+# has no Marlett and draws the caption buttons as letters.
+TarvelCopyWineFonts() {
+  local prefix=$1 fonts=(/usr/share/wine/fonts/*.ttf)
+  if [ ! -f "${fonts[0]}" ]; then
+    TarvelNote "no /usr/share/wine/fonts/*.ttf (package fonts-wine): caption buttons will show letters"
+    return 0
+  fi
+  mkdir -p "$prefix/drive_c/windows/Fonts" && cp "${fonts[@]}" "$prefix/drive_c/windows/Fonts/"
 }
 
 # The folders of a prefix that hold Wine's DLL copies (about 1.2 GB). Copies of a template share
@@ -68,6 +85,8 @@ TarvelEnsureTemplate() {
       TarvelDiscardPrefix "$dir.new"
       exit 1
     fi
+    # Before Wine's next start, which then registers them in the template's own font cache.
+    TarvelCopyWineFonts "$dir.new" || { TarvelDiscardPrefix "$dir.new"; exit 1; }
     # Without a window manager nobody draws the frames: Wine is told to draw caption and frame
     # itself, as Windows does, so that screenshots show the whole window. Its windows are not
     # handed to a window manager either: else hiding one (a dialog that closes) blocks the
@@ -169,6 +188,18 @@ TarvelStopXvfb() {
   wait "$TARVEL_XVFB_PID" 2>/dev/null
   TARVEL_XVFB_PID=''
   return 0
+}
+
+# Prints the X window id of the first window whose name matches the pattern PATTERN, waiting up to
+# 30 s for it on $DISPLAY.
+TarvelWaitForWindow() {
+  local pattern=$1 _
+  for _ in $(seq 300); do
+    xdotool search --name "$pattern" 2>/dev/null | head -n 1 | grep . && return 0
+    sleep 0.1
+  done
+  TarvelNote "no window named $pattern"
+  return 1
 }
 
 # Windows form of an absolute Linux path: Wine shows / as drive Z:.

@@ -58,21 +58,29 @@ static HBITMAP BitmapFromPixels(IWICBitmapSource* pixels)
     return bitmap;
 }
 
-// The first frame, converted to premultiplied 32-bit BGRA, which is its look over black.
-static HBITMAP DecodeFirstFrame(IWICBitmapDecoder* decoder)
+// The first frame, converted to premultiplied 32-bit BGRA, which is its look over black. The
+// converter comes from the factory, not from WICConvertBitmapSource: the program then imports
+// nothing from windowscodecs.dll and starts on a system without the imaging component.
+static HBITMAP DecodeFirstFrame(IWICImagingFactory* factory, IWICBitmapDecoder* decoder)
 {
     IWICBitmapFrameDecode* frame = NULL;
     if (FAILED(decoder->GetFrame(0, &frame)) || frame == NULL) {
         return NULL;
     }
-    IWICBitmapSource* pixels = NULL;
-    HRESULT converted = WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame, &pixels);
-    frame->Release();
-    if (FAILED(converted) || pixels == NULL) {
-        return NULL;
+    IWICFormatConverter* converter = NULL;
+    HRESULT converted = factory->CreateFormatConverter(&converter);
+    if (SUCCEEDED(converted) && converter != NULL) {
+        converted = converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, NULL,
+                                          0.0, WICBitmapPaletteTypeCustom);
     }
-    HBITMAP bitmap = BitmapFromPixels(pixels);
-    pixels->Release();
+    frame->Release();
+    HBITMAP bitmap = NULL;
+    if (SUCCEEDED(converted) && converter != NULL) {
+        bitmap = BitmapFromPixels(converter);
+    }
+    if (converter != NULL) {
+        converter->Release();
+    }
     return bitmap;
 }
 
@@ -91,13 +99,13 @@ bool DecodeWithImagingComponent(IStream* stream, IPicture** picture)
         return false;
     }
     IWICBitmapDecoder* decoder = NULL;
-    HRESULT found = factory->CreateDecoderFromStream(stream, NULL, WICDecodeMetadataCacheOnDemand, &decoder);
-    factory->Release();
-    if (FAILED(found) || decoder == NULL) {
-        return false;
+    HBITMAP bitmap = NULL;
+    if (SUCCEEDED(factory->CreateDecoderFromStream(stream, NULL, WICDecodeMetadataCacheOnDemand, &decoder))
+        && decoder != NULL) {
+        bitmap = DecodeFirstFrame(factory, decoder);
+        decoder->Release();
     }
-    HBITMAP bitmap = DecodeFirstFrame(decoder);
-    decoder->Release();
+    factory->Release();
     return bitmap != NULL && WrapOwnedBitmap(bitmap, picture);
 }
 

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
-# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests, GTK 3
-# and the picture loaders of the Linux edition, its package checkers, the accessibility bus that
-# its tests read, and what the scripts call: gnuplot for the benchmark plot, git for the commit
-# that reports name.
+# compilers, clang and lld (the win64-clang build), CMake, GoogleTest, Wine for 32- and 64-bit
+# programs with its fonts, the X tools of the tests with a window manager (openbox), GTK 3 and the
+# picture loaders of the Linux edition, its package checkers, the accessibility bus that its tests
+# read, and what the scripts call: gnuplot for the benchmark plot, git for the commit that reports
+# name, zip for the release archive.
 # Does nothing when all of it is there.
 set -u
 
@@ -12,8 +13,9 @@ set -u
 PACKAGES=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+  clang lld llvm zip
   wine32:i386 wine wine64
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
   libx11-dev libxdamage-dev libxtst-dev
   gnuplot-nox git
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf

@@ -1,10 +1,14 @@
 #!/bin/bash
-# Makes the release archive TarvelShuffle-<version>.zip: builds the game with the win32 and the
-# win64 preset, checks both program files (imports, security flags), strips their symbols and
-# packs them with the read-me (docs/release-readme.txt) through CPack (cmake/release/).
+# Makes the release archive TarvelShuffle-<version>.zip and SHA256SUMS.txt beside it: builds the
+# game with the win32 and the win64 preset, checks both program files (imports, security flags),
+# strips their symbols, runs the stripped programs under Wine (the smoke test and one game played
+# to the solved message), and packs them with the read-me, LICENSE.txt and CHANGES.txt.
 #   scripts/release.sh [--build-root DIR] [--output DIR]
 # The builds go to DIR/win32 and DIR/win64 (default: build/, the presets' own folders), the
-# archive to the output folder (default: the build root). Exits non-zero when any step fails.
+# archive to the output folder (default: the build root). The same commit gives the same bytes:
+# no time stamps in the programs, and every file in the archive dated SOURCE_DATE_EPOCH (default:
+# the commit's date), in a fixed order. TARVEL_BUILD_JOBS sets the build's jobs (default: cores).
+# Exits non-zero when any step fails.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 . scripts/lib.sh
@@ -16,11 +20,18 @@ while [ $# -gt 0 ]; do
   case $1 in
     --build-root) build_root=$(realpath -m "$2"); shift 2 ;;
     --output) output=$(realpath -m "$2"); shift 2 ;;
-    *) sed -n '5p' "${BASH_SOURCE[0]}" | sed 's/^# *//' >&2; exit 2 ;;
+    *) sed -n '6p' "${BASH_SOURCE[0]}" | sed 's/^# *//' >&2; exit 2 ;;
   esac
 done
 
 [ -n "$output" ] || output=$build_root
+jobs=${TARVEL_BUILD_JOBS:-$(nproc)}
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    Die "not a git checkout: set SOURCE_DATE_EPOCH to the date the archive's files carry"
+fi
+export SOURCE_DATE_EPOCH
 
 staging=$build_root/release
 rm -rf "$staging"
@@ -32,8 +43,9 @@ for preset in win32 win64; do
   Stage "build: $preset in $tree"
   cmake --preset "$preset" -B "$tree" >"$staging/configure-$preset.log" 2>&1 ||
     { cat "$staging/configure-$preset.log"; Die "configuring $preset failed"; }
-  # Only the program: the test programs and benchmarks are not part of the release.
-  cmake --build "$tree" --target TarvelShuffle -j "$(nproc)" || Die "building $preset failed"
+  # The program and the two drivers that test it; the other tests and benchmarks are not needed.
+  cmake --build "$tree" --target TarvelShuffle smoke_driver tarvel_blackbox -j "$jobs" ||
+    Die "building $preset failed"
   program=$tree/app/TarvelShuffle.exe
   [ -f "$program" ] || Die "no $program after the build"
 
@@ -48,25 +60,56 @@ for preset in win32 win64; do
     Die "the $preset program file fails its checks"
 done
 
+# What ships is what was tested: the stripped programs themselves, each under the harness with
+# its tree's template prefix.
+mkdir -p "$staging/no-fixtures"
+for preset in win32 win64; do
+  tree=$build_root/$preset
+  shipped=$staging/$preset/TarvelShuffle.exe
+  harness=(bash "$root/harness/wine-run.sh" --template "$tree/wine/template")
+  Stage "test: the stripped $preset program under Wine"
+  "${harness[@]}" --prepare >"$staging/wine-prefix-$preset.log" 2>&1 ||
+    { cat "$staging/wine-prefix-$preset.log"; Die "no Wine prefix for $preset"; }
+  "${harness[@]}" --timeout 90 --name "release-smoke-$preset" --artifacts "$staging/wine/smoke-$preset" \
+    "$tree/tests/wine/smoke_driver.exe" "$shipped" || Die "the smoke test of the stripped $preset program failed"
+  "${harness[@]}" --timeout 90 --name "release-play-$preset" --artifacts "$staging/wine/play-$preset" \
+    "$tree/tests/blackbox/tarvel_blackbox.exe" play "$shipped" "$staging/no-fixtures" ||
+    Die "the stripped $preset program was not played to the solved message"
+done
+
 Stage "pack"
 cmake -S cmake/release -B "$staging/pack" \
   -DTARVEL_WIN32_PROGRAM="$staging/win32/TarvelShuffle.exe" \
   -DTARVEL_WIN64_PROGRAM="$staging/win64/TarvelShuffle.exe" >"$staging/configure-pack.log" 2>&1 ||
   { cat "$staging/configure-pack.log"; Die "configuring the archive failed"; }
-name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$staging/pack/CPackConfig.cmake")
-[ -n "$name" ] || Die "no package name in $staging/pack/CPackConfig.cmake"
-rm -f "$output/$name.zip"
-cpack --config "$staging/pack/CPackConfig.cmake" -B "$staging/pack/out" || Die "CPack failed"
-mv "$staging/pack/out/$name.zip" "$output/$name.zip" || Die "no $name.zip from CPack"
+name=$(cat "$staging/pack/archive-name.txt")
+[ -n "$name" ] || Die "no archive name in $staging/pack/archive-name.txt"
+cmake --install "$staging/pack" --prefix "$staging/files/$name" >"$staging/install-pack.log" 2>&1 ||
+  { cat "$staging/install-pack.log"; Die "installing the archive's files failed"; }
+# Fixed modes and dates (DOS dates are local time: UTC here), names sorted bytewise, and no
+# extra fields (owner, Unix times) in the entries.
+(
+  cd "$staging/files" || exit 1
+  find "$name" -type f -exec chmod 644 {} + && chmod 755 "$name"/win*/TarvelShuffle.exe &&
+    find "$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+    rm -f "$output/$name.zip" &&
+    find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -9 -q "$output/$name.zip" -@
+) || Die "packing $name.zip failed"
 
-# The archive holds exactly the read-me and the two programs, under one folder.
-listing=$(cmake -E tar tf "$output/$name.zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$name/README.txt" "$name/win32/TarvelShuffle.exe" "$name/win64/TarvelShuffle.exe")
+# The archive holds exactly the read-me, the licence, the history and the two programs, under
+# one folder.
+listing=$(cmake -E tar tf "$output/$name.zip" | grep -v '/$')
+expected=$(printf '%s\n' "$name/CHANGES.txt" "$name/LICENSE.txt" "$name/README.txt" \
+  "$name/win32/TarvelShuffle.exe" "$name/win64/TarvelShuffle.exe")
 [ "$listing" = "$expected" ] || Die "the archive holds
 $listing
 instead of
 $expected"
 
+(cd "$output" && sha256sum "$name.zip" >SHA256SUMS.txt) || Die "cannot write $output/SHA256SUMS.txt"
+
 Stage "done"
 echo "$output/$name.zip:"
 printf '  %s\n' $listing
+echo "$output/SHA256SUMS.txt:"
+sed 's/^/  /' "$output/SHA256SUMS.txt"

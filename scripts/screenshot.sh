@@ -21,21 +21,11 @@ TarvelOpenPrivateRun "$tree/wine/template" "$tree/wine/runs" screenshot || exit 
 TarvelStartXvfb 1024x768x24 "$run/xvfb.log" || exit 1
 export WINEDEBUG=-all DISPLAY=$TARVEL_XVFB_DISPLAY
 
-WaitForWindow() {
-  local _
-  for _ in $(seq 300); do
-    xdotool search --name "$1" 2>/dev/null | head -n 1 | grep . && return 0
-    sleep 0.1
-  done
-  echo "screenshot.sh: no window named $1" >&2
-  return 1
-}
-
 wine "$backdrop" >"$run/backdrop.log" 2>&1 &
-WaitForWindow '^Backdrop$' >/dev/null || exit 1
+TarvelWaitForWindow '^Backdrop$' >/dev/null || exit 1
 sleep 1
 wine "$game" >"$run/game.log" 2>&1 &
-window=$(WaitForWindow '^Tarvel Shuffle$') || exit 1
+window=$(TarvelWaitForWindow '^Tarvel Shuffle$') || exit 1
 # The first exchange is followed by a pause of 1.5 s, then the rest come quickly.
 sleep 4
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, linux, win32 and win64 presets in build/, runs the native tests (game logic,
-# resources), the linux tests (the Linux edition's package and black-box tests), then
-# the Wine tests of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
+# resources), the linux tests (the Linux edition's package and black-box tests), then the Wine
+# tests of the 32-bit and the 64-bit build; builds the game with clang and lld too (win64-clang)
+# and runs its smoke test and two black-box scenarios; builds the release archive twice and
+# compares the bytes. Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -22,6 +24,14 @@ for preset in native linux win32 win64; do
   fi
 done
 
+# The clang build: the game, the smoke driver and the black-box driver, for the smoke test and
+# the two scenarios that call into the DLLs that the gcc builds load late (comdlg32, shell32).
+Stage "configure and build: win64-clang (the game, its smoke test and two scenarios)"
+if ! cmake --preset win64-clang ||
+   ! cmake --build --preset win64-clang -j "$cores" --target TarvelShuffle smoke_driver tarvel_blackbox; then
+  failed+=("build of win64-clang")
+fi
+
 Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
 
@@ -36,6 +46,15 @@ for tree in win32 win64; do
   Stage "Wine tests: $tree"
   ctest --test-dir "build/$tree" -j "$wine_jobs" --output-on-failure || failed+=("$tree tests")
 done
+
+Stage "Wine tests: win64-clang"
+ctest --test-dir build/win64-clang -j "$wine_jobs" --output-on-failure \
+  -R '^(wine\.prefix|smoke|formats\.program-file|blackbox\.(fixtures|open-image|about))$' ||
+  failed+=("win64-clang tests")
+
+# Two release builds from this checkout in fresh folders, each tested under Wine: the same bytes.
+Stage "release: built twice, compared"
+bash tests/release/reproducible.sh build/reproducible || failed+=("reproducible release")
 
 if [ ${#failed[@]} -gt 0 ]; then
   # Only on failure does anything follow CTest's closing summary.

@@ -2,7 +2,9 @@
 // under Wine (which sees Wine's windows only) has something to read. The screen is cut into the
 // game's 5 x 5 grid; cell k (numbered down each column first, like the tiles) is filled with
 // BackdropColour(k) and carries the number k, so tile k of a game that captured it shows k.
-//   backdrop            runs until WM_CLOSE
+// Given a bitmap file, it shows that picture instead, stretched over the screen (the Wine run of
+// scripts/play-wine.sh shows a picture made at run time this way).
+//   backdrop [picture.bmp]   runs until WM_CLOSE
 #include "backdrop_colours.h"
 
 #include <windows.h>
@@ -10,12 +12,30 @@
 #include <stdio.h>
 
 static const char BACKDROP_CLASS[] = "Tarvel_Backdrop";
+// The picture given on the command line; NULL for the numbered grid.
+static HBITMAP picture = NULL;
+
+static void PaintPicture(HDC dc, const RECT& client) {
+  BITMAP size;
+  GetObjectA(picture, sizeof size, &size);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, picture);
+  SetStretchBltMode(dc, HALFTONE);
+  StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
 
 static void PaintBackdrop(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   RECT client;
   GetClientRect(window, &client);
+  if (picture != NULL) {
+    PaintPicture(dc, client);
+    EndPaint(window, &paint);
+    return;
+  }
   int cellWidth = client.right / BACKDROP_GRID;
   int cellHeight = client.bottom / BACKDROP_GRID;
   HFONT font = CreateFontA(cellHeight / 2, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
@@ -56,7 +76,16 @@ static LRESULT CALLBACK BackdropWndProc(HWND window, UINT message, WPARAM wParam
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  if (commandLine != NULL && commandLine[0] != '\0') {
+    // A path with spaces comes in quotes.
+    char path[MAX_PATH];
+    lstrcpynA(path, commandLine[0] == '"' ? commandLine + 1 : commandLine, sizeof path);
+    char* end = path + lstrlenA(path);
+    if (end > path && end[-1] == '"') end[-1] = '\0';
+    picture = static_cast<HBITMAP>(LoadImageA(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (picture == NULL) return 2;
+  }
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = BackdropWndProc;
   windowClass.hInstance = instance;

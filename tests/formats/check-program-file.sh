@@ -10,9 +10,10 @@ set -u
 objdump=$1 program=$2 bits=$3
 IFS=';' read -r -a delay_expected <<<"${4:-}"
 
-# Every DLL that the game may import: system DLLs present on each Windows since Vista.
-ALLOWED="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
-oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll windowscodecs.dll"
+# Every DLL that the game may import: the system DLLs present on each Windows since Vista that it
+# uses. The imaging component (windowscodecs.dll) is not among them: the game reaches it through
+# COM only, so that a system without it still starts the game.
+ALLOWED="comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll user32.dll"
 
 failed=0
 Check() {  # Check <condition status> <what>
@@ -28,9 +29,12 @@ sections=$("$objdump" -h "$program") || { echo "FAILED: $objdump cannot list the
 mapfile -t imports < <(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
 [ ${#imports[@]} -gt 0 ]
 Check $? "$program imports DLLs at start-up (${imports[*]})"
-# The NUL-terminated strings of .idata, from objdump's hex dump (mawk has no strtonum).
+# The NUL-terminated strings of the import data's section (.idata from GNU ld; lld keeps the
+# import data, its delay-import libraries' too, in .rdata), from objdump's hex dump (mawk has no
+# strtonum).
+import_section=$(sed -n 's/^There is an import table in \([^ ]*\) at .*/\1/p' <<<"$headers" | head -n 1)
 IdataStrings() {
-  "$objdump" -s -j .idata "$program" | awk '
+  "$objdump" -s -j "${import_section:-.idata}" "$program" | awk '
     BEGIN { for (i = 0; i < 16; ++i) hex[substr("0123456789abcdef", i + 1, 1)] = i }
     /^ [0-9a-f]+ / {
       line = substr($0, 2)

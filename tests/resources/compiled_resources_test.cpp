@@ -1,4 +1,4 @@
-// The resource script as each mingw-w64 windres compiles it, read back from the .res file.
+// The resource script as each mingw-w64 windres and llvm-windres compile it, read back from the .res file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@ const char* const RT_ICON_TYPE = "#3";
 const char* const RT_MENU_TYPE = "#4";
 const char* const RT_DIALOG_TYPE = "#5";
 const char* const RT_GROUP_ICON_TYPE = "#14";
+const char* const RT_VERSION_TYPE = "#16";
 const char* const RT_MANIFEST_TYPE = "#24";
 const std::uint16_t ENGLISH_US = 1033;
 
@@ -30,6 +31,7 @@ struct CompilerCase {
 const CompilerCase COMPILERS[] = {
     {"x86_64-w64-mingw32-windres", TARVEL_RES_X86_64},
     {"i686-w64-mingw32-windres", TARVEL_RES_I686},
+    {"llvm-windres", TARVEL_RES_LLVM},
 };
 
 // Names the compiler in test listings instead of dumping the case's bytes.
@@ -43,7 +45,7 @@ struct ResourceCase {
     const char* name;
 };
 
-// The four named resources and the two numbered images of the icon group.
+// The four named resources, the two numbered images of the icon group and the version resource.
 const ResourceCase EXPECTED_RESOURCES[] = {
     {RT_MENU_TYPE, "IDR_MENU"},
     {RT_DIALOG_TYPE, "IDD_ABOUT"},
@@ -51,6 +53,7 @@ const ResourceCase EXPECTED_RESOURCES[] = {
     {RT_BITMAP_TYPE, "IDB_JIGSAW"},
     {RT_ICON_TYPE, "#1"},
     {RT_ICON_TYPE, "#2"},
+    {RT_VERSION_TYPE, "#1"},
 };
 
 const std::uint16_t MF_POPUP_FLAG = 0x10;
@@ -216,7 +219,7 @@ TEST_P(CompiledResources, HoldExactlyTheNamedResourcesInUsEnglish)
         }
         EXPECT_EQ(count, 1);
     }
-    // Anything else (a version resource, a string or accelerator table, a stray name) is a fault;
+    // Anything else (a string or accelerator table, a second version resource, a stray name) is a fault;
     // an application manifest is welcome.
     for (const CompiledResource& resource : resources) {
         const bool expected = std::any_of(std::begin(EXPECTED_RESOURCES), std::end(EXPECTED_RESOURCES),
@@ -345,6 +348,114 @@ TEST_P(CompiledResources, BitmapIsTheTextureWithoutItsFileHeader)
     ASSERT_GT(bmp.size(), 14u);
     const Bytes dib(bmp.begin() + 14, bmp.end());
     EXPECT_TRUE(*bitmap == dib) << "the bitmap resource differs from resources/jigsaw.bmp";
+}
+
+struct VersionStringCase {
+    const char* key;
+    std::string value;
+};
+
+// The file's properties as Windows shows them, in the order the resource script gives them.
+const VersionStringCase EXPECTED_VERSION_STRINGS[] = {
+    {"CompanyName", MAKER_DEVELOPER_NAME},
+    {"FileDescription", "Tarvel Shuffle"},
+    {"FileVersion", "1.0.0.0"},
+    {"InternalName", "TarvelShuffle.exe"},
+    {"LegalCopyright", "Copyright (c) " MAKER_COPYRIGHT_YEAR " " MAKER_DEVELOPER_NAME},
+    {"OriginalFilename", "TarvelShuffle.exe"},
+    {"ProductName", "Tarvel Shuffle"},
+    {"ProductVersion", "1.0"},
+};
+
+struct FixedFieldCase {
+    const char* field;
+    int word;  // index in VS_FIXEDFILEINFO
+    std::uint32_t expected;
+};
+
+const FixedFieldCase EXPECTED_FIXED_INFO[] = {
+    {"signature", 0, 0xFEEF04BD},
+    {"structure version", 1, 0x00010000},
+    {"file version 1.0", 2, 0x00010000},
+    {"file version .0.0", 3, 0},
+    {"product version 1.0", 4, 0x00010000},
+    {"product version .0.0", 5, 0},
+    {"flags mask", 6, 0x3F},
+    {"flags: no debug, pre-release or patched build", 7, 0},
+    {"VOS_NT_WINDOWS32", 8, 0x40004},
+    {"VFT_APP", 9, 1},
+    {"subtype", 10, 0},
+    {"date, high", 11, 0},
+    {"date, low", 12, 0},
+};
+
+TEST_P(CompiledResources, VersionResourceNamesTheGameItsMakerAndVersion)
+{
+    const Bytes* data = Find(RT_VERSION_TYPE, "#1");
+    ASSERT_NE(data, nullptr);
+    VersionResource version;
+    ASSERT_TRUE(ParseVersionResource(*data, version)) << "not a well-formed version resource";
+    EXPECT_EQ(version.key, "VS_VERSION_INFO");
+    ASSERT_EQ(version.fixed.size(), 13u);
+    for (const FixedFieldCase& field : EXPECTED_FIXED_INFO) {
+        EXPECT_EQ(version.fixed[static_cast<std::size_t>(field.word)], field.expected) << field.field;
+    }
+    EXPECT_EQ(version.tableKey, "040904B0") << "US English, Unicode";
+    const std::size_t expectedCount = sizeof EXPECTED_VERSION_STRINGS / sizeof EXPECTED_VERSION_STRINGS[0];
+    ASSERT_EQ(version.strings.size(), expectedCount);
+    for (std::size_t i = 0; i < expectedCount; ++i) {
+        EXPECT_EQ(version.strings[i].first, EXPECTED_VERSION_STRINGS[i].key);
+        EXPECT_EQ(version.strings[i].second, EXPECTED_VERSION_STRINGS[i].value) << EXPECTED_VERSION_STRINGS[i].key;
+    }
+    EXPECT_EQ(version.translation, (std::vector<std::uint16_t>{0x0409, 1200})) << "Translation: US English, Unicode";
+}
+
+// The element of the manifest that opens with opening and ends with closing; empty when absent.
+std::string Element(const std::string& text, const std::string& opening, const std::string& closing)
+{
+    const std::size_t start = text.find(opening);
+    if (start == std::string::npos) {
+        return "";
+    }
+    const std::size_t end = text.find(closing, start);
+    return end == std::string::npos ? "" : text.substr(start, end + closing.size() - start);
+}
+
+struct ManifestCase {
+    const char* what;
+    const char* opening;
+    const char* closing;
+    const char* expected;  // the whole element, as in the windowsSettings block
+};
+
+const ManifestCase EXPECTED_MANIFEST[] = {
+    {"the game's identity and version", "<assemblyIdentity type=\"win32\" name=\"Tarvel.Shuffle\"", "/>",
+     "<assemblyIdentity type=\"win32\" name=\"Tarvel.Shuffle\" version=\"1.0.0.0\" processorArchitecture=\"*\"/>"},
+    {"GDI scaling on Windows 10 and later", "<gdiScaling", "</gdiScaling>",
+     "<gdiScaling xmlns=\"http://schemas.microsoft.com/SMI/2017/WindowsSettings\">true</gdiScaling>"},
+    {"UTF-8 as the active code page", "<activeCodePage", "</activeCodePage>",
+     "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>"},
+    {"no elevation", "<requestedExecutionLevel", "/>", "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"},
+};
+
+TEST_P(CompiledResources, ManifestCarriesTheVersionAndAsksForGdiScaling)
+{
+    const Bytes* data = Find(RT_MANIFEST_TYPE, "#1");
+    ASSERT_NE(data, nullptr);
+    const std::string manifest(data->begin(), data->end());
+    const std::string settings = Element(manifest, "<windowsSettings>", "</windowsSettings>");
+    ASSERT_FALSE(settings.empty()) << "no windowsSettings block";
+    EXPECT_NE(Element(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "</application>")
+                  .find(settings),
+              std::string::npos)
+        << "windowsSettings outside the asm.v3 application element";
+    for (const ManifestCase& expected : EXPECTED_MANIFEST) {
+        SCOPED_TRACE(expected.what);
+        EXPECT_EQ(Element(manifest, expected.opening, expected.closing), expected.expected);
+    }
+    for (const char* setting : {"<gdiScaling", "<activeCodePage"}) {
+        EXPECT_NE(settings.find(setting), std::string::npos) << setting << " is not among the windowsSettings";
+    }
 }
 
 std::string CompilerName(const testing::TestParamInfo<CompilerCase>& info)

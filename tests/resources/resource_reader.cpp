@@ -126,3 +126,95 @@ bool ParseResFile(const Bytes& file, std::vector<CompiledResource>& resources)
     }
     return true;
 }
+
+namespace {
+
+// One node of a version resource: length, value length, type (1: text), key, then the value and
+// the child nodes, each on a four-byte boundary of the resource.
+struct VersionNode {
+    std::size_t end;
+    std::uint16_t valueLength;
+    std::uint16_t type;
+    std::string key;
+    std::size_t valueAt;
+    std::size_t childrenAt;
+};
+
+bool ReadVersionNode(const Bytes& data, std::size_t start, std::size_t limit, VersionNode& node)
+{
+    ByteCursor cursor = CursorAt(data, start);
+    const std::uint16_t length = ReadU16(cursor);
+    node.valueLength = ReadU16(cursor);
+    node.type = ReadU16(cursor);
+    node.key = ReadText(cursor);
+    AlignToFour(cursor, 0);
+    node.valueAt = cursor.at;
+    node.end = start + length;
+    const std::size_t valueBytes = node.type == 1 ? 2u * node.valueLength : node.valueLength;
+    node.childrenAt = (node.valueAt + valueBytes + 3) / 4 * 4;
+    return cursor.ok && length >= 6 && node.end <= limit && node.valueAt + valueBytes <= node.end;
+}
+
+// The nodes directly below parent, in order.
+bool ReadVersionChildren(const Bytes& data, const VersionNode& parent, std::vector<VersionNode>& children)
+{
+    children.clear();
+    for (std::size_t at = parent.childrenAt; at < parent.end; at = (at + 3) / 4 * 4) {
+        VersionNode child;
+        if (!ReadVersionNode(data, at, parent.end, child)) {
+            return false;
+        }
+        children.push_back(child);
+        at = child.end;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseVersionResource(const Bytes& data, VersionResource& version)
+{
+    version = VersionResource();
+    VersionNode root;
+    if (!ReadVersionNode(data, 0, data.size(), root) || root.valueLength != 13 * 4) {
+        return false;
+    }
+    version.key = root.key;
+    ByteCursor fixed = CursorAt(data, root.valueAt);
+    for (int i = 0; i < 13; ++i) {
+        version.fixed.push_back(ReadU32(fixed));
+    }
+    std::vector<VersionNode> blocks;
+    if (!ReadVersionChildren(data, root, blocks)) {
+        return false;
+    }
+    int tables = 0;
+    for (const VersionNode& block : blocks) {
+        std::vector<VersionNode> children;
+        if (!ReadVersionChildren(data, block, children)) {
+            return false;
+        }
+        if (block.key == "StringFileInfo") {
+            for (const VersionNode& table : children) {
+                ++tables;
+                version.tableKey = table.key;
+                std::vector<VersionNode> strings;
+                if (!ReadVersionChildren(data, table, strings)) {
+                    return false;
+                }
+                for (const VersionNode& text : strings) {
+                    ByteCursor value = CursorAt(data, text.valueAt);
+                    version.strings.emplace_back(text.key, text.valueLength == 0 ? std::string() : ReadText(value));
+                }
+            }
+        } else if (block.key == "VarFileInfo") {
+            for (const VersionNode& var : children) {
+                ByteCursor value = CursorAt(data, var.valueAt);
+                for (std::size_t i = 0; i + 2 <= var.valueLength; i += 2) {
+                    version.translation.push_back(ReadU16(value));
+                }
+            }
+        }
+    }
+    return tables == 1;
+}

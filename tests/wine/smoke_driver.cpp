@@ -1,5 +1,6 @@
-// Smoke test of the game from outside: starts it, finds its main window and the 25 tile
-// windows, saves a screenshot, closes the window and checks the exit code.
+// Smoke test of the game from outside: reads the program file's version resource, starts it,
+// finds its main window and the 25 tile windows, saves a screenshot, closes the window and
+// checks the exit code.
 //   smoke_driver <path of TarvelShuffle.exe>
 #include "testkit/testkit.h"
 
@@ -7,6 +8,9 @@
 #include <string.h>
 
 #include <vector>
+
+#include "resources/maker_info.h"
+#include "tarvel_version.h"
 
 static const char MAIN_CLASS[] = "Tarvel Shuffle";
 static const char TILE_CLASS[] = "Pelmora_Child";
@@ -52,12 +56,57 @@ static void CheckTiles(HWND mainWindow) {
   DriverCheck(parentsRight, "every tile window is a direct child of the main window");
 }
 
+// The file's properties as Explorer shows them, read through the version API from the program
+// file itself: what the resource compiler, the linker and strip left of the version resource.
+static void CheckVersionResource(const std::string& game) {
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(game.c_str(), &handle);
+  std::vector<char> data(size);
+  if (!DriverCheck(size > 0 && GetFileVersionInfoA(game.c_str(), 0, size, data.data()),
+                   "the program file has a version resource")) {
+    return;
+  }
+  VS_FIXEDFILEINFO* fixed = NULL;
+  UINT length = 0;
+  if (DriverCheck(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+                      length >= sizeof *fixed,
+                  "it has the fixed version information")) {
+    DWORD expected = static_cast<DWORD>(TARVEL_VERSION_MAJOR) << 16 | TARVEL_VERSION_MINOR;
+    DriverCheck(fixed->dwFileVersionMS == expected && fixed->dwProductVersionMS == expected,
+                "file and product version %lu.%lu (want %s)",
+                static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
+                static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)), TARVEL_VERSION_TEXT);
+  }
+  static const struct {
+    const char* key;
+    const char* expected;
+  } strings[] = {
+      {"FileDescription", "Tarvel Shuffle"},
+      {"ProductName", "Tarvel Shuffle"},
+      {"CompanyName", MAKER_DEVELOPER_NAME},
+      {"LegalCopyright", TARVEL_COPYRIGHT},
+      {"OriginalFilename", "TarvelShuffle.exe"},
+      {"InternalName", "TarvelShuffle.exe"},
+      {"FileVersion", TARVEL_VERSION_QUAD},
+      {"ProductVersion", TARVEL_VERSION_TEXT},
+  };
+  for (const auto& entry : strings) {
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + entry.key;
+    char* value = NULL;
+    UINT chars = 0;
+    bool found = VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &chars) && value != NULL;
+    DriverCheck(found && strcmp(value, entry.expected) == 0, "%s is \"%s\" (want \"%s\")", entry.key,
+                found ? value : "(none)", entry.expected);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: smoke_driver <TarvelShuffle.exe>\n");
     return 2;
   }
   std::string game = DriverWindowsPath(argv[1]);
+  CheckVersionResource(game);
   PROCESS_INFORMATION process;
   if (!DriverCheck(DriverStartProgram(game.c_str(), NULL, &process), "started %s", game.c_str())) {
     return DriverExitCode();

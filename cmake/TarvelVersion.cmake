@@ -1,0 +1,34 @@
+# Writes the game's version, from the project() line, into the files that carry it:
+# <binary dir>/version/tarvel_version.h for the resource script and tarvel.manifest beside it.
+# TARVEL_VERSION_DIR names that folder; it is on every target's include path, so that each program
+# that compiles the resource script (the game, the benchmarks' builds of it) finds both files.
+# tarvel_version.h also holds the texts of the resource script that join the version or the maker's
+# details (resources/maker_info.h) to other words, each as one literal: llvm-rc does not join
+# adjacent string literals as windres does.
+set(TARVEL_VERSION_QUAD "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+  set(TARVEL_VERSION_${part} "${PROJECT_VERSION_${part}}")
+  if(TARVEL_VERSION_${part} STREQUAL "")
+    set(TARVEL_VERSION_${part} 0)
+  endif()
+  list(APPEND TARVEL_VERSION_QUAD ${TARVEL_VERSION_${part}})
+endforeach()
+list(JOIN TARVEL_VERSION_QUAD "." TARVEL_VERSION_QUAD)
+
+set(maker_info ${PROJECT_SOURCE_DIR}/resources/maker_info.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${maker_info})
+file(STRINGS ${maker_info} maker_lines REGEX "^#define MAKER_[A-Z_]+ \"[^\"]*\"$")
+foreach(line IN LISTS maker_lines)
+  string(REGEX MATCH "^#define (MAKER_[A-Z_]+) \"([^\"]*)\"$" whole "${line}")
+  set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+foreach(name MAKER_DEVELOPER_NAME MAKER_EMAIL MAKER_WEB_HOST MAKER_COPYRIGHT_YEAR)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "${maker_info} has no line #define ${name} \"...\"")
+  endif()
+endforeach()
+
+set(TARVEL_VERSION_DIR ${PROJECT_BINARY_DIR}/version)
+configure_file(${PROJECT_SOURCE_DIR}/resources/tarvel_version.h.in ${TARVEL_VERSION_DIR}/tarvel_version.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/tarvel.manifest.in ${TARVEL_VERSION_DIR}/tarvel.manifest @ONLY)
+include_directories(${TARVEL_VERSION_DIR})
