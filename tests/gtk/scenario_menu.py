@@ -187,7 +187,10 @@ def run_open_image(args):
             continue
         if case[5] is not None:
             current = d.load_picture(d.fixture(case[5]))
-    # Escape closes the dialog too, and changes nothing.
+    # Escape closes the dialog too, and changes nothing. The board is read once it has settled in
+    # play: a tile of the last exchange can still be on its way to its slot.
+    if not d.wait_for_play(20):
+        return False
     before = d.read_board()
     if not d.choose_menu_item("Game", "Open Image", d.BY_KEYBOARD):
         return False
