@@ -6,9 +6,11 @@ namespace {
 
 typedef unsigned long long Count;
 
-// A GIF decoder may read every frame, a byte a pixel, before it gives the first: the frames
-// together are bounded at a few pictures' worth.
-const Count MAX_GIF_FRAME_PIXELS = 4 * MAX_PICTURE_PIXELS;
+// Measured under Wine, both bitnesses: the GIF decoder keeps every frame at a byte a pixel before
+// it gives the first (a 1920 x 1080 animation of 130 frames adds 275 MB). The frames together may
+// take what a load is allowed to add beyond the picture shown: 256 MB and three times the file.
+const Count GIF_FRAME_BYTES_ALLOWED = 4 * MAX_PICTURE_PIXELS;
+const Count GIF_FRAME_BYTES_PER_FILE_BYTE = 3;
 
 const size_t BITMAP_FILE_HEADER = 14;
 const unsigned BITMAP_CORE_HEADER = 12;
@@ -78,14 +80,18 @@ bool BitmapAcceptable(const unsigned char* b, size_t size)
         const Count most = Count(1) << bitCount;
         entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
     }
-    const Count tableEnd = BITMAP_FILE_HEADER + headerSize + masks + entries * (core ? 3 : 4);
+    // The decoder reads the whole colour table that the header implies, even where a writer
+    // stored fewer entries and the pixels follow at once.
+    const Count headersEnd = BITMAP_FILE_HEADER + headerSize + masks;
+    const Count tableEnd = headersEnd + entries * (core ? 3 : 4);
     if (tableEnd > size || pixelsOffset > size) {
         return false;
     }
 
-    // The pixels must all be in the file: run-length data as long as the header says it is,
-    // plain rows of 4-byte multiples, one row for each line.
-    const Count pixelsStart = pixelsOffset > tableEnd ? pixelsOffset : tableEnd;
+    // The pixels are where the offset says whenever it lies past the headers; an offset inside
+    // them is taken to mean right after the colour table. Run-length data must be as long as the
+    // header says it is; plain rows must be there in full, but for the padding of the last one.
+    const Count pixelsStart = pixelsOffset >= headersEnd ? pixelsOffset : tableEnd;
     if (compression == COMPRESSION_RLE8 || compression == COMPRESSION_RLE4) {
         return pixelsStart + imageSize <= size;
     }
@@ -93,11 +99,13 @@ bool BitmapAcceptable(const unsigned char* b, size_t size)
                            compression == COMPRESSION_ALPHA_BITFIELDS;
     const bool knownDepth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
                             bitCount == 32;
-    if (!plainRows || !knownDepth || width <= 0) {
+    if (!plainRows || !knownDepth || width <= 0 || height == 0) {
         return true;
     }
-    const Count rowBytes = (static_cast<Count>(width) * bitCount + 31) / 32 * 4;
-    return pixelsStart + rowBytes * static_cast<Count>(height) <= size;
+    const Count rowBits = static_cast<Count>(width) * bitCount;
+    const Count rowBytes = (rowBits + 31) / 32 * 4;
+    const Count lastRowBytes = (rowBits + 7) / 8;
+    return pixelsStart + rowBytes * static_cast<Count>(height - 1) + lastRowBytes <= size;
 }
 
 // Skips a GIF colour table announced in a flags byte.
@@ -126,7 +134,8 @@ bool GifAcceptable(const unsigned char* b, size_t size)
     }
     // Every frame's descriptor, as far as the file goes; what follows a damaged block is the
     // decoder's to judge.
-    Count framePixels = 0;
+    const Count frameBytesAllowed = GIF_FRAME_BYTES_ALLOWED + GIF_FRAME_BYTES_PER_FILE_BYTE * size;
+    Count frameBytes = 0;
     size_t at = SkipColourTable(13, b[10]);
     while (at < size) {
         if (b[at] == 0x21 && at + 1 < size) {
@@ -134,8 +143,8 @@ bool GifAcceptable(const unsigned char* b, size_t size)
         } else if (b[at] == 0x2C && at + 10 <= size) {
             const Count width = Little16(b + at + 5);
             const Count height = Little16(b + at + 7);
-            framePixels += width * height;
-            if (!ClaimedSizeAllowed(width, height) || framePixels > MAX_GIF_FRAME_PIXELS) {
+            frameBytes += width * height;
+            if (!ClaimedSizeAllowed(width, height) || frameBytes > frameBytesAllowed) {
                 return false;
             }
             // The local colour table, then the code size byte ahead of the compressed data.

@@ -99,7 +99,8 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
         {"cut inside the palette", Cut(indexed, 54 + 1000), false},
         {"cut inside the pixels", Cut(plain, 1827), false},
         {"its last byte gone", Cut(plain, plain.size() - 1), false},
-        {"the old header cut inside its pixels", Cut(core, core.size() - 1), false},
+        {"the old header without its last row's padding", Cut(core, core.size() - 2), true},
+        {"the old header cut inside its pixels", Cut(core, core.size() - 3), false},
         {"run-length data shorter than the header says", Cut(runs, runs.size() - 1), false},
         {"an info header of 4 GB", Patched(plain, 14, 0xFFFFFFFF, 4), false},
         {"an info header of 4 bytes", Patched(plain, 14, 4, 4), false},
@@ -108,6 +109,44 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
         {"6,000 x 4,000 pixels claimed by a 3.6 kB file", Patched(Patched(plain, 18, 6000, 4), 22, 4000, 4), false},
         {"a height of -2,147,483,648", Patched(plain, 22, 0x80000000u, 4), false},
         {"run-length data claiming 20,000 x 20,000 pixels", Patched(Patched(runs, 18, 20000, 4), 22, 20000, 4), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+// An 8-bit bitmap whose colour table holds fewer entries than 256 while the header says 0 (all
+// of them); the pixel offset points right after the entries stored.
+static Bytes ShortTableBitmap(int side, unsigned entriesStored)
+{
+    Bytes b = MakeBitmap({side, side, 8, 0, 0, 0});
+    b.erase(b.begin() + 54 + 4 * entriesStored, b.begin() + 54 + 4 * 256);
+    PutLittle(&b, 2, static_cast<unsigned>(b.size()), 4);
+    PutLittle(&b, 10, 54 + 4 * entriesStored, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, BitmapsNeedOnlyTheBytesTheirPixelsUse)
+{
+    // 10 pixels at 1 bit take 2 bytes of each 4-byte row; 41 at 24 bits take 123 of 124.
+    const Bytes narrow = MakeBitmap({10, 6, 1, 0, 0, 0});
+    const Bytes odd = MakeBitmap({41, 30, 24, 0, 0, 0});
+    const Bytes shortTable = ShortTableBitmap(64, 16);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"1-bit rows without the last row's 2 bytes of padding", Cut(narrow, narrow.size() - 2), true},
+        {"1-bit rows short of 1 byte of the last row's pixels", Cut(narrow, narrow.size() - 3), false},
+        {"24-bit rows without the last row's padding byte", Cut(odd, odd.size() - 1), true},
+        {"24-bit rows short of 1 byte of the last row's pixels", Cut(odd, odd.size() - 2), false},
+        {"64 x 64 at 8 bits with 16 colours stored, biClrUsed 0, pixels at the offset", shortTable, true},
+        {"the same short table without its last pixel", Cut(shortTable, shortTable.size() - 1), false},
+        {"the same with the offset 1 byte past the pixels that are there", Patched(shortTable, 10, 54 + 64 + 1, 4),
+         false},
+        // The decoder reads 256 entries whatever was stored: 4 x 4 pixels do not reach that far.
+        {"4 x 4 at 8 bits with 16 colours stored, biClrUsed 0", ShortTableBitmap(4, 16), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
@@ -150,9 +189,10 @@ struct Frame {
     unsigned height;
 };
 
-// A GIF89a with a 2-colour global table, a comment extension and the given frames, each with one
-// byte of data.
-static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vector<Frame>& frames)
+// A GIF89a with a 2-colour global table, a comment extension of 3 bytes and as many more as asked,
+// and the given frames, each with one byte of data.
+static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vector<Frame>& frames,
+                     size_t commentBytes = 0)
 {
     Bytes b(13, 0);
     const char signature[] = "GIF89a";
@@ -161,7 +201,13 @@ static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vec
     PutLittle(&b, 8, screenHeight, 2);
     b[10] = 0x80;  // a global table of 2 colours
     b.insert(b.end(), 6, 0);
-    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!', 0});
+    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!'});
+    for (; commentBytes > 0; commentBytes -= commentBytes < 255 ? commentBytes : 255) {
+        const size_t block = commentBytes < 255 ? commentBytes : 255;
+        b.push_back(static_cast<unsigned char>(block));
+        b.insert(b.end(), block, ' ');
+    }
+    b.push_back(0);
     for (const Frame& f : frames) {
         size_t at = b.size();
         b.insert(b.end(), 10, 0);
@@ -192,6 +238,37 @@ TEST(PictureHeaderAcceptable, GifScreensAndFramesStayWithinTheLimits)
         {"a frame of 65,535 x 65,535 on a 40 x 30 screen", MakeGif(40, 30, {{40, 30}, {65535, 65535}}), false},
         {"a frame 32,768 wide", MakeGif(40, 30, {{32768, 1}}), false},
         {"five frames at the largest size", MakeGif(8192, 8192, manyFrames), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, LongAnimationsAreBoundByTheMemoryTheirFramesTake)
+{
+    // The frames together take a byte a pixel; a load may add 256 MB (268,435,456 bytes) and three
+    // times the file. 1920 x 1080 x 130 frames are 269,568,000 bytes: 377 kB of file make room.
+    const std::vector<Frame> clip1080(130, Frame{1920, 1080});
+    // 640 x 480 x 900 (a 30-second clip) are 276,480,000 bytes: 2.7 MB of file make room.
+    const std::vector<Frame> clip480(900, Frame{640, 480});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"1920 x 1080 x 130 frames in 400 kB", MakeGif(1920, 1080, clip1080, 400000), true},
+        {"1920 x 1080 x 130 frames in 360 kB", MakeGif(1920, 1080, clip1080, 360000), false},
+        {"640 x 480 x 900 frames in 2.7 MB", MakeGif(640, 480, clip480, 2700000), true},
+        {"640 x 480 x 900 frames in 2.6 MB", MakeGif(640, 480, clip480, 2600000), false},
+        {"a small first frame before 1920 x 1080 x 130 frames in 400 kB",
+         MakeGif(1920, 1080, [&] {
+             std::vector<Frame> frames = clip1080;
+             frames.insert(frames.begin(), Frame{40, 30});
+             return frames;
+         }(), 400000),
+         true},
+        {"70,000 frames of 64 x 64 in 1 MB", MakeGif(64, 64, std::vector<Frame>(70000, Frame{64, 64}), 1000000),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
