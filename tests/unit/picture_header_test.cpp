@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,14 @@ static void PutBig(Bytes* b, size_t at, unsigned value, int size)
     for (int i = 0; i < size; ++i) b->at(at + i) = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
 }
 
-static bool Acceptable(const Bytes& b) { return PictureHeaderAcceptable(b.data(), b.size()); }
+// The check sees a block of exactly the file's size, as in the loader, so that a sanitizer build
+// catches any read past its end (a vector cut short keeps its capacity).
+static bool Acceptable(const Bytes& b)
+{
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[b.size()]);
+    if (!b.empty()) memcpy(exact.get(), b.data(), b.size());
+    return PictureHeaderAcceptable(exact.get(), b.size());
+}
 
 // ---- Windows bitmaps ------------------------------------------------------------------------
 
