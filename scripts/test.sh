@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, native-asan, win32 and win64 presets in build/, runs the native tests (game logic,
-# resources) plainly and under the address and undefined-behaviour sanitizers, then the Wine tests
-# of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
+# resources) plainly and under the address and undefined-behaviour sanitizers, a minute of fuzzing
+# of the picture header check (fuzz preset), then the Wine tests of the 32-bit and the 64-bit build. Exits non-zero when a build or a test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -18,7 +18,7 @@ wine_jobs=${TARVEL_TEST_JOBS:-$cores}
 [ "$wine_jobs" -gt 8 ] && wine_jobs=8
 
 failed=()
-for preset in native native-asan win32 win64; do
+for preset in native native-asan fuzz win32 win64; do
   Stage "configure and build: $preset"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset" -j "$cores"; then
     failed+=("build of $preset")
@@ -29,6 +29,8 @@ Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
 Stage "native tests under the sanitizers"
 ctest --preset native-asan -j "$cores" || failed+=("native-asan tests")
+Stage "fuzz run of the picture header check (about a minute)"
+ctest --preset fuzz || failed+=("fuzz run")
 
 # Each Wine test has its own prefix copy and display, so they run side by side; the template
 # prefix of each tree is made first by the fixture test wine.prefix.
