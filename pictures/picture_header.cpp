@@ -38,28 +38,60 @@ bool ClaimedSizeAllowed(Count width, Count height)
     return width == 0 || height == 0 || PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
 }
 
-bool BitmapAcceptable(const unsigned char* b, size_t size)
+// The fields of a bitmap's file and info (or old core) header that the checks read.
+struct BitmapFields {
+    Count pixelsOffset;
+    Count headerSize;
+    bool core;
+    long long width;
+    long long height;  // negative when the rows are stored top-down
+    unsigned bitCount;
+    unsigned compression;
+    Count imageSize;
+    Count coloursUsed;
+};
+
+// False when the file is too short for its file header or for the header that follows it.
+bool ReadBitmapFields(const unsigned char* b, size_t size, BitmapFields* f)
 {
     // The file header and the size of the header that follows it.
     if (size < BITMAP_FILE_HEADER + 4) {
         return false;
     }
-    const Count pixelsOffset = Little32(b + 10);
-    const Count headerSize = Little32(b + 14);
-    if (headerSize < BITMAP_CORE_HEADER || BITMAP_FILE_HEADER + headerSize > size) {
+    f->pixelsOffset = Little32(b + 10);
+    f->headerSize = Little32(b + 14);
+    if (f->headerSize < BITMAP_CORE_HEADER || BITMAP_FILE_HEADER + f->headerSize > size) {
         return false;
     }
-    const bool core = headerSize == BITMAP_CORE_HEADER;
+    f->core = f->headerSize == BITMAP_CORE_HEADER;
     // Width, height and bit count: 16-bit fields in the old core header, 32-bit in all later ones.
-    if (!core && headerSize < 16) {
+    if (!f->core && f->headerSize < 16) {
         return false;
     }
-    long long width = core ? static_cast<long long>(Little16(b + 18)) : static_cast<int>(Little32(b + 18));
-    long long height = core ? static_cast<long long>(Little16(b + 20)) : static_cast<int>(Little32(b + 22));
-    const unsigned bitCount = core ? Little16(b + 24) : Little16(b + 28);
-    const unsigned compression = !core && headerSize >= 20 ? Little32(b + 30) : COMPRESSION_NONE;
-    const Count imageSize = !core && headerSize >= 24 ? Little32(b + 34) : 0;
-    const Count coloursUsed = !core && headerSize >= 36 ? Little32(b + 46) : 0;
+    f->width = f->core ? static_cast<long long>(Little16(b + 18)) : static_cast<int>(Little32(b + 18));
+    f->height = f->core ? static_cast<long long>(Little16(b + 20)) : static_cast<int>(Little32(b + 22));
+    f->bitCount = f->core ? Little16(b + 24) : Little16(b + 28);
+    f->compression = !f->core && f->headerSize >= 20 ? Little32(b + 30) : COMPRESSION_NONE;
+    f->imageSize = !f->core && f->headerSize >= 24 ? Little32(b + 34) : 0;
+    f->coloursUsed = !f->core && f->headerSize >= 36 ? Little32(b + 46) : 0;
+    return true;
+}
+
+bool BitmapAcceptable(const unsigned char* b, size_t size)
+{
+    BitmapFields f;
+    if (!ReadBitmapFields(b, size, &f)) {
+        return false;
+    }
+    const Count pixelsOffset = f.pixelsOffset;
+    const Count headerSize = f.headerSize;
+    const bool core = f.core;
+    const long long width = f.width;
+    long long height = f.height;
+    const unsigned bitCount = f.bitCount;
+    const unsigned compression = f.compression;
+    const Count imageSize = f.imageSize;
+    const Count coloursUsed = f.coloursUsed;
     // A negative height stores the rows top-down; a negative width is the decoder's to refuse.
     if (height < 0) {
         height = -height;
@@ -162,46 +194,73 @@ bool IsFrameMarker(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool JpegAcceptable(const unsigned char* b, size_t size)
+enum JpegFrameSearch { FRAME_FOUND, FRAME_LEFT_TO_DECODER, FRAME_MISSING };
+
+// Walks the segments up to the frame header, whose length field it gives in *lengthAt: its height
+// and width come 3 and 5 bytes after it.
+JpegFrameSearch FindJpegFrame(const unsigned char* b, size_t size, size_t* lengthAt)
 {
-    // The segments up to the frame header, whose height and width come 3 and 5 bytes after its
-    // marker's length field; without a whole frame header there is no picture to decode.
     size_t at = 2;
     for (;;) {
         if (at >= size) {
-            return false;
+            return FRAME_MISSING;
         }
         if (b[at] != 0xFF) {
-            return true;
+            return FRAME_LEFT_TO_DECODER;
         }
         while (at < size && b[at] == 0xFF) {
             ++at;
         }
         if (at >= size) {
-            return false;
+            return FRAME_MISSING;
         }
         const unsigned char marker = b[at++];
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             continue;
         }
         if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) {
-            return false;
+            return FRAME_MISSING;
         }
         if (at + 2 > size) {
-            return false;
+            return FRAME_MISSING;
         }
         const size_t length = Big16(b + at);
         if (length < 2) {
-            return true;
+            return FRAME_LEFT_TO_DECODER;
         }
         if (IsFrameMarker(marker)) {
             if (length < 8 || at + length > size) {
-                return false;
+                return FRAME_MISSING;
             }
-            return ClaimedSizeAllowed(Big16(b + at + 5), Big16(b + at + 3));
+            *lengthAt = at;
+            return FRAME_FOUND;
         }
         at += length;
     }
+}
+
+// Without a whole frame header there is no picture to decode.
+bool JpegAcceptable(const unsigned char* b, size_t size)
+{
+    size_t frame = 0;
+    switch (FindJpegFrame(b, size, &frame)) {
+    case FRAME_FOUND:
+        return ClaimedSizeAllowed(Big16(b + frame + 5), Big16(b + frame + 3));
+    case FRAME_LEFT_TO_DECODER:
+        return true;
+    case FRAME_MISSING:
+        break;
+    }
+    return false;
+}
+
+bool IsBitmap(const unsigned char* bytes, size_t size) { return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+bool IsGif(const unsigned char* bytes, size_t size) { return size >= 4 && memcmp(bytes, "GIF8", 4) == 0; }
+
+bool IsJpeg(const unsigned char* bytes, size_t size)
+{
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 }  // namespace
@@ -216,14 +275,36 @@ bool PictureSizeAllowed(long long width, long long height)
 
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
 {
-    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    if (IsBitmap(bytes, size)) {
         return BitmapAcceptable(bytes, size);
     }
-    if (size >= 4 && memcmp(bytes, "GIF8", 4) == 0) {
+    if (IsGif(bytes, size)) {
         return GifAcceptable(bytes, size);
     }
-    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    if (IsJpeg(bytes, size)) {
         return JpegAcceptable(bytes, size);
     }
     return true;
+}
+
+bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height)
+{
+    BitmapFields bitmap;
+    size_t frame = 0;
+    if (IsBitmap(bytes, size) && ReadBitmapFields(bytes, size, &bitmap)) {
+        *width = bitmap.width;
+        *height = bitmap.height < 0 ? -bitmap.height : bitmap.height;
+        return true;
+    }
+    if (IsGif(bytes, size) && size >= 13) {
+        *width = Little16(bytes + 6);
+        *height = Little16(bytes + 8);
+        return true;
+    }
+    if (IsJpeg(bytes, size) && FindJpegFrame(bytes, size, &frame) == FRAME_FOUND) {
+        *width = Big16(bytes + frame + 5);
+        *height = Big16(bytes + frame + 3);
+        return true;
+    }
+    return false;
 }

@@ -18,3 +18,7 @@ bool PictureSizeAllowed(long long width, long long height);
 // beyond the limits above, or that lacks the header, colour table or pixels that it announces.
 // Any other content is left to the decoders: true.
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);
+
+// The size that a Windows bitmap (width and rows), GIF (its logical screen) or JPEG (its frame
+// header) claims; false for other content and for a header too short to say.
+bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height);

@@ -353,3 +353,38 @@ TEST(PictureHeaderAcceptable, OtherContentIsLeftToTheDecoders)
     EXPECT_TRUE(Acceptable(Bytes()));
     EXPECT_TRUE(Acceptable(Bytes({'B'})));
 }
+
+TEST(PictureHeaderClaimedSize, ReadsTheSizeEachFormatClaims)
+{
+    Bytes core = MakeBitmap({3, 2, 24, 0, 0, 0});
+    PutLittle(&core, 14, 12, 4);
+    PutLittle(&core, 18, 300, 2);
+    PutLittle(&core, 20, 200, 2);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool known;
+        long long width;
+        long long height;
+    } cases[] = {
+        {"a bitmap", MakeBitmap({40, 30, 24, 0, 0, 0}), true, 40, 30},
+        {"a bitmap stored top-down", MakeBitmap({40, -30, 24, 0, 0, 0}), true, 40, 30},
+        {"a bitmap with the old core header", core, true, 300, 200},
+        {"a GIF, by its screen", MakeGif(163, 122, {{40, 30}}), true, 163, 122},
+        {"a progressive JPEG", MakeJpeg(640, 480, 0xC2), true, 640, 480},
+        {"a JPEG cut before its frame header", Cut(MakeJpeg(640, 480), 20), false, 0, 0},
+        {"the file header of a bitmap alone", Cut(MakeBitmap({40, 30, 24, 0, 0, 0}), 14), false, 0, 0},
+        {"a PNG", Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        long long width = -1, height = -1;
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size()]);
+        memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        const bool known = PictureHeaderClaimedSize(exact.get(), c.bytes.size(), &width, &height);
+        EXPECT_EQ(c.known, known) << c.name;
+        if (c.known && known) {
+            EXPECT_EQ(c.width, width) << c.name;
+            EXPECT_EQ(c.height, height) << c.name;
+        }
+    }
+}
