@@ -96,6 +96,11 @@ bool BitmapAcceptable(const unsigned char* b, size_t size)
     if (height < 0) {
         height = -height;
     }
+    // With a zero side there is no picture: the decoder hands out the shared 1 x 1 stock bitmap,
+    // which no release frees.
+    if (width == 0 || height == 0) {
+        return false;
+    }
     if (width > 0 && !ClaimedSizeAllowed(static_cast<Count>(width), static_cast<Count>(height))) {
         return false;
     }
@@ -155,34 +160,48 @@ size_t SkipSubBlocks(const unsigned char* b, size_t size, size_t at)
     return at < size ? at + 1 : size;
 }
 
+// The next frame's image descriptor at or after at, past the extensions before it; size when the
+// blocks end or are damaged (what follows a damaged block is the decoder's to judge).
+size_t NextGifFrame(const unsigned char* b, size_t size, size_t at)
+{
+    while (at < size) {
+        if (b[at] == 0x21 && at + 1 < size) {
+            at = SkipSubBlocks(b, size, at + 2);
+        } else if (b[at] == 0x2C && at + 10 <= size) {
+            return at;
+        } else {
+            break;
+        }
+    }
+    return size;
+}
+
+// The first frame: the signature, version and logical screen descriptor, then its global table.
+size_t FirstGifFrame(const unsigned char* b, size_t size) { return NextGifFrame(b, size, SkipColourTable(13, b[10])); }
+
+// The frame after the one whose descriptor is at frame: past its local table, the code size byte
+// and the compressed data.
+size_t FollowingGifFrame(const unsigned char* b, size_t size, size_t frame)
+{
+    return NextGifFrame(b, size, SkipSubBlocks(b, size, SkipColourTable(frame + 10, b[frame + 9]) + 1));
+}
+
 bool GifAcceptable(const unsigned char* b, size_t size)
 {
-    // Signature, version and the logical screen descriptor.
     if (size < 13) {
         return false;
     }
     if (!ClaimedSizeAllowed(Little16(b + 6), Little16(b + 8))) {
         return false;
     }
-    // Every frame's descriptor, as far as the file goes; what follows a damaged block is the
-    // decoder's to judge.
     const Count frameBytesAllowed = GIF_FRAME_BYTES_ALLOWED + GIF_FRAME_BYTES_PER_FILE_BYTE * size;
     Count frameBytes = 0;
-    size_t at = SkipColourTable(13, b[10]);
-    while (at < size) {
-        if (b[at] == 0x21 && at + 1 < size) {
-            at = SkipSubBlocks(b, size, at + 2);
-        } else if (b[at] == 0x2C && at + 10 <= size) {
-            const Count width = Little16(b + at + 5);
-            const Count height = Little16(b + at + 7);
-            frameBytes += width * height;
-            if (!ClaimedSizeAllowed(width, height) || frameBytes > frameBytesAllowed) {
-                return false;
-            }
-            // The local colour table, then the code size byte ahead of the compressed data.
-            at = SkipSubBlocks(b, size, SkipColourTable(at + 10, b[at + 9]) + 1);
-        } else {
-            break;
+    for (size_t frame = FirstGifFrame(b, size); frame < size; frame = FollowingGifFrame(b, size, frame)) {
+        const Count width = Little16(b + frame + 5);
+        const Count height = Little16(b + frame + 7);
+        frameBytes += width * height;
+        if (!ClaimedSizeAllowed(width, height) || frameBytes > frameBytesAllowed) {
+            return false;
         }
     }
     return true;
@@ -254,6 +273,78 @@ bool JpegAcceptable(const unsigned char* b, size_t size)
     return false;
 }
 
+const unsigned EMR_HEADER = 1;
+const unsigned EMR_EOF = 14;
+const size_t EMF_SIGNATURE_AT = 40;
+const size_t EMF_BYTES_AT = 48;
+const size_t PLACEABLE_HEADER = 22;
+const size_t METAFILE_HEADER = 18;
+
+// The records of an enhanced metafile, each a type and a size, from the header record to the end
+// record; the player walks them by their sizes and trusts the header's count of bytes, so every
+// size must be whole, a multiple of 4 and within the file, and the end record must be there.
+bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
+{
+    if (size < EMF_BYTES_AT + 4) {
+        return false;
+    }
+    const Count declared = Little32(b + EMF_BYTES_AT);
+    if (declared > size) {
+        return false;
+    }
+    Count at = 0;
+    while (at + 8 <= declared) {
+        const Count recordSize = Little32(b + at + 4);
+        if (recordSize < 8 || recordSize % 4 != 0 || at + recordSize > declared) {
+            return false;
+        }
+        if (Little32(b + at) == EMR_EOF) {
+            return true;
+        }
+        at += recordSize;
+    }
+    return false;
+}
+
+// A placeable Windows metafile: its own 22-byte header, the metafile header (its size and the
+// file's in 16-bit words), then records of a size in words and a function, up to the end record
+// (function 0).
+bool PlaceableMetafileAcceptable(const unsigned char* b, size_t size)
+{
+    if (size < PLACEABLE_HEADER + METAFILE_HEADER) {
+        return false;
+    }
+    const unsigned char* header = b + PLACEABLE_HEADER;
+    const Count available = size - PLACEABLE_HEADER;
+    const Count declared = 2 * static_cast<Count>(Little32(header + 6));
+    if (Little16(header + 2) != METAFILE_HEADER / 2 || declared > available) {
+        return false;
+    }
+    Count at = METAFILE_HEADER;
+    while (at + 6 <= declared) {
+        const Count recordSize = 2 * static_cast<Count>(Little32(header + at));
+        if (recordSize < 6 || at + recordSize > declared) {
+            return false;
+        }
+        if (Little16(header + at + 4) == 0) {
+            return true;
+        }
+        at += recordSize;
+    }
+    return false;
+}
+
+bool IsEnhancedMetafile(const unsigned char* bytes, size_t size)
+{
+    return size >= EMF_SIGNATURE_AT + 4 && Little32(bytes) == EMR_HEADER &&
+           memcmp(bytes + EMF_SIGNATURE_AT, " EMF", 4) == 0;
+}
+
+bool IsPlaceableMetafile(const unsigned char* bytes, size_t size)
+{
+    return size >= 4 && Little32(bytes) == 0x9AC6CDD7u;
+}
+
 bool IsBitmap(const unsigned char* bytes, size_t size) { return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
 bool IsGif(const unsigned char* bytes, size_t size) { return size >= 4 && memcmp(bytes, "GIF8", 4) == 0; }
@@ -284,6 +375,12 @@ bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
     if (IsJpeg(bytes, size)) {
         return JpegAcceptable(bytes, size);
     }
+    if (IsEnhancedMetafile(bytes, size)) {
+        return EnhancedMetafileAcceptable(bytes, size);
+    }
+    if (IsPlaceableMetafile(bytes, size)) {
+        return PlaceableMetafileAcceptable(bytes, size);
+    }
     return true;
 }
 
@@ -297,8 +394,10 @@ bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long
         return true;
     }
     if (IsGif(bytes, size) && size >= 13) {
-        *width = Little16(bytes + 6);
-        *height = Little16(bytes + 8);
+        const size_t frame = FirstGifFrame(bytes, size);
+        const unsigned char* sides = frame < size ? bytes + frame + 5 : bytes + 6;
+        *width = Little16(sides);
+        *height = Little16(sides + 2);
         return true;
     }
     if (IsJpeg(bytes, size) && FindJpegFrame(bytes, size, &frame) == FRAME_FOUND) {

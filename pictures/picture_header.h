@@ -15,10 +15,12 @@ const unsigned long long MAX_PICTURE_PIXELS = 64ULL * 1024 * 1024;
 bool PictureSizeAllowed(long long width, long long height);
 
 // False when the bytes begin as a Windows bitmap, GIF or JPEG whose header claims a picture
-// beyond the limits above, or that lacks the header, colour table or pixels that it announces.
-// Any other content is left to the decoders: true.
+// beyond the limits above or none at all, or that lacks the header, colour table or pixels that it
+// announces; or as an enhanced or placeable Windows metafile whose records do not follow one
+// another within the file up to the end record. Any other content is left to the decoders: true.
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);
 
-// The size that a Windows bitmap (width and rows), GIF (its logical screen) or JPEG (its frame
-// header) claims; false for other content and for a header too short to say.
+// The size that a Windows bitmap (width and rows), GIF (its first frame, which the decoder shows;
+// the logical screen when it has none) or JPEG (its frame header) claims; false for other content
+// and for a header too short to say.
 bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height);

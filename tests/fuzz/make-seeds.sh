@@ -3,10 +3,12 @@
 # of the Debian picture packages, the format tests' crafted and damaged files (headers that claim
 # too much, files cut short, long animations), and small pictures of every bitmap, GIF and JPEG
 # kind that ImageMagick writes.
-#   make-seeds.sh <folder>
+#   make-seeds.sh <folder> [largest size in bytes]
+# With a largest size, larger files are left out.
 set -eu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$1
+largest=${2:-}
 rm -rf "$out"
 mkdir -p "$out"
 bash "$here/../formats/real-pictures.sh" "$out" >/dev/null
@@ -37,3 +39,6 @@ convert kind.ppm -colorspace CMYK jpeg-cmyk.jpg
 convert kind.ppm -define jpeg:restart-interval=1 jpeg-restarts.jpg
 convert kind.ppm -sampling-factor 1x1 -quality 100 jpeg-444.jpg
 rm kind.ppm
+if [ -n "$largest" ]; then
+  find "$out" -maxdepth 1 -type f -size +"$largest"c -delete
+fi

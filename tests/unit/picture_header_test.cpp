@@ -102,7 +102,9 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
          Patched(indexed, 46, 0x7FFFFFFF, 4), true},
         {"a whole run-length bitmap", runs, true},
         {"a whole bitmap with the old 12-byte header", core, true},
-        {"a width of 0, which claims no pixels", Patched(plain, 18, 0, 4), true},
+        // No picture: the decoder hands out the shared 1 x 1 stock bitmap, which no release frees.
+        {"a width of 0", Patched(plain, 18, 0, 4), false},
+        {"a height of 0", Patched(plain, 22, 0, 4), false},
         {"8 bytes that begin like a bitmap", Bytes({'B', 'M', 0x36, 0x10, 0, 0, 0, 0}), false},
         {"the file header alone", Cut(plain, 14), false},
         {"cut 1 byte before the pixels", Cut(plain, 53), false},
@@ -370,7 +372,8 @@ TEST(PictureHeaderClaimedSize, ReadsTheSizeEachFormatClaims)
         {"a bitmap", MakeBitmap({40, 30, 24, 0, 0, 0}), true, 40, 30},
         {"a bitmap stored top-down", MakeBitmap({40, -30, 24, 0, 0, 0}), true, 40, 30},
         {"a bitmap with the old core header", core, true, 300, 200},
-        {"a GIF, by its screen", MakeGif(163, 122, {{40, 30}}), true, 163, 122},
+        {"a GIF, by its first frame", MakeGif(163, 122, {{40, 30}, {163, 122}}), true, 40, 30},
+        {"a GIF without a frame, by its screen", Cut(MakeGif(163, 122, {{40, 30}}), 13), true, 163, 122},
         {"a progressive JPEG", MakeJpeg(640, 480, 0xC2), true, 640, 480},
         {"a JPEG cut before its frame header", Cut(MakeJpeg(640, 480), 20), false, 0, 0},
         {"the file header of a bitmap alone", Cut(MakeBitmap({40, 30, 24, 0, 0, 0}), 14), false, 0, 0},
@@ -386,5 +389,67 @@ TEST(PictureHeaderClaimedSize, ReadsTheSizeEachFormatClaims)
             EXPECT_EQ(c.width, width) << c.name;
             EXPECT_EQ(c.height, height) << c.name;
         }
+    }
+}
+
+// ---- Metafiles ------------------------------------------------------------------------------
+
+// An enhanced metafile: the 88-byte header record, a record of 16 bytes, the 20-byte end record.
+static Bytes MakeEnhancedMetafile()
+{
+    Bytes b(88 + 16 + 20, 0);
+    PutLittle(&b, 0, 1, 4);
+    PutLittle(&b, 4, 88, 4);
+    const char signature[] = " EMF";
+    for (int i = 0; i < 4; ++i) b[40 + i] = static_cast<unsigned char>(signature[i]);
+    PutLittle(&b, 48, static_cast<unsigned>(b.size()), 4);
+    PutLittle(&b, 52, 3, 4);
+    PutLittle(&b, 88, 27, 4);  // a move-to record
+    PutLittle(&b, 92, 16, 4);
+    PutLittle(&b, 104, 14, 4);
+    PutLittle(&b, 108, 20, 4);
+    return b;
+}
+
+// A placeable metafile: its 22-byte header, the 18-byte metafile header, a record of 5 words and
+// the end record of 3 words.
+static Bytes MakePlaceableMetafile()
+{
+    Bytes b(22 + 18 + 10 + 6, 0);
+    PutLittle(&b, 0, 0x9AC6CDD7u, 4);
+    PutLittle(&b, 22, 1, 2);
+    PutLittle(&b, 24, 9, 2);
+    PutLittle(&b, 28, static_cast<unsigned>((b.size() - 22) / 2), 4);
+    PutLittle(&b, 40, 5, 4);
+    PutLittle(&b, 44, 0x0214, 2);  // a move-to record
+    PutLittle(&b, 50, 3, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
+{
+    const Bytes emf = MakeEnhancedMetafile();
+    const Bytes wmf = MakePlaceableMetafile();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a whole enhanced metafile", emf, true},
+        {"an enhanced metafile claiming more bytes than the file has", Patched(emf, 48, 125, 4), false},
+        {"an enhanced metafile record of size 0, which the player never gets past", Patched(emf, 92, 0, 4), false},
+        {"an enhanced metafile record of a size that is no multiple of 4", Patched(emf, 92, 18, 4), false},
+        {"an enhanced metafile record reaching past the end", Patched(emf, 92, 0xFFFFFFF0u, 4), false},
+        {"an enhanced metafile without its end record", Cut(Patched(emf, 48, 104, 4), 104), false},
+        {"an enhanced metafile cut inside its header", Cut(emf, 50), false},
+        {"a whole placeable metafile", wmf, true},
+        {"a placeable metafile claiming more words than the file has", Patched(wmf, 28, 18, 4), false},
+        {"a placeable metafile record of size 0", Patched(wmf, 40, 0, 4), false},
+        {"a placeable metafile record reaching past the end", Patched(wmf, 40, 0x7FFFFFFF, 4), false},
+        {"a placeable metafile without its end record", Patched(wmf, 54, 0x0214, 2), false},
+        {"a placeable metafile with a header of another size", Patched(wmf, 24, 12, 2), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
     }
 }
