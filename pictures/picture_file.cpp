@@ -71,13 +71,14 @@ static bool ReadWholeFile(const char* path, HGLOBAL* block, DWORD* size)
 }
 
 // The decoders trust a file's header: what it claims is checked before they see the bytes.
-static bool ContentsAcceptable(HGLOBAL contents, DWORD size)
+static bool ContentsAcceptable(HGLOBAL contents, DWORD size, bool* forOleDecoder)
 {
-    const void* address = GlobalLock(contents);
+    const unsigned char* address = static_cast<const unsigned char*>(GlobalLock(contents));
     if (address == NULL) {
         return false;
     }
-    bool acceptable = PictureHeaderAcceptable(static_cast<const unsigned char*>(address), size);
+    bool acceptable = PictureHeaderAcceptable(address, size);
+    *forOleDecoder = OleDecoderMayRead(address, size);
     GlobalUnlock(contents);
     return acceptable;
 }
@@ -127,7 +128,8 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
     if (!ReadWholeFile(path, &contents, &size)) {
         return false;
     }
-    if (!ContentsAcceptable(contents, size)) {
+    bool forOleDecoder = false;
+    if (!ContentsAcceptable(contents, size, &forOleDecoder)) {
         GlobalFree(contents);
         return false;
     }
@@ -137,8 +139,11 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
         return false;
     }
     ReleaseDecodedPicture();
-    HRESULT decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                                     reinterpret_cast<void**>(&decodedPicture));
+    HRESULT decoded = E_FAIL;
+    if (forOleDecoder) {
+        decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                 reinterpret_cast<void**>(&decodedPicture));
+    }
     // An icon or metafile that cannot be drawn (Wine gives 256-pixel icons a size of 0) counts
     // as refused.
     if (FAILED(decoded) || decodedPicture == NULL || !MakeDecodedPictureABitmap()) {

@@ -407,3 +407,27 @@ bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long
     }
     return false;
 }
+
+bool OleDecoderMayRead(const unsigned char* bytes, size_t size)
+{
+    // The OLE decoder takes any bytes that begin with two zero bytes for an icon or cursor file:
+    // a type (1 or 2), a count of 16-byte directory entries, then each image's size and place.
+    if (size < 2 || bytes[0] != 0 || bytes[1] != 0) {
+        return true;
+    }
+    if (size < 6) {
+        return false;
+    }
+    const unsigned type = Little16(bytes + 2);
+    const Count count = Little16(bytes + 4);
+    if ((type != 1 && type != 2) || count == 0 || 6 + 16 * count > size) {
+        return false;
+    }
+    for (Count entry = 0; entry < count; ++entry) {
+        const unsigned char* e = bytes + 6 + 16 * entry;
+        if (static_cast<Count>(Little32(e + 12)) + Little32(e + 8) > size) {
+            return false;
+        }
+    }
+    return true;
+}

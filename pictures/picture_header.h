@@ -24,3 +24,8 @@ bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);
 // the logical screen when it has none) or JPEG (its frame header) claims; false for other content
 // and for a header too short to say.
 bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height);
+
+// False for bytes that the OLE picture decoder would take for an icon or cursor file (they begin
+// with two zero bytes) but whose directory runs past the end or names images beyond it: that
+// decoder reads as many entries as the count says. Such bytes are for the imaging component only.
+bool OleDecoderMayRead(const unsigned char* bytes, size_t size);

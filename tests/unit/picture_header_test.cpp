@@ -453,3 +453,33 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
     }
 }
+
+TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
+{
+    // One 16-byte entry naming an image of 8 bytes at offset 22, right after the directory.
+    Bytes icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, 22, 0, 0, 0};
+    icon.insert(icon.end(), 8, 0x55);
+    // The start of an AVIF or HEIF file: a box of 28 bytes named "ftyp".
+    const Bytes isoBox = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool mayRead;
+    } cases[] = {
+        {"an icon whose one image is within the file", icon, true},
+        {"a cursor whose one image is within the file", Patched(icon, 2, 2, 2), true},
+        {"an AVIF box, which the decoder reads as an icon of 29,798 entries", isoBox, false},
+        {"an icon directory of 0 entries", Patched(icon, 4, 0, 2), false},
+        {"an icon directory of 3 entries in room for 1", Patched(icon, 4, 3, 2), false},
+        {"an icon whose image ends 1 byte past the file", Patched(icon, 14, 9, 4), false},
+        {"an icon whose image is said to start at 4 GB", Patched(icon, 18, 0xFFFFFFF0u, 4), false},
+        {"4 bytes that begin with two zeros", Bytes({0, 0, 1, 0}), false},
+        {"a bitmap", MakeBitmap({4, 4, 24, 0, 0, 0}), true},
+        {"a single byte", Bytes({0}), true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size()]);
+        memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.mayRead, OleDecoderMayRead(exact.get(), c.bytes.size())) << c.name;
+    }
+}
