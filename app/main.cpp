@@ -3,9 +3,9 @@
 #include <objbase.h>
 
 #include "app/main_window.h"
-#include "app/program_name.h"
 #include "app/window_classes.h"
-#include "pictures/picture_file.h"
+#include "pictures/picture_store.h"
+#include "platform/program_name.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
 

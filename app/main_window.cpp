@@ -5,6 +5,7 @@
 
 #include "app/menu_commands.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_store.h"
 #include "pictures/screen_capture.h"
 #include "platform/windows_services.h"
 #include "puzzle/board.h"
@@ -13,21 +14,12 @@
 #include "tiles/tile_window.h"
 
 HINSTANCE appInstance;
-HBITMAP currentPicture;
 HBITMAP backgroundTexture;
-
-void FreeCurrentPicture()
-{
-    if (currentPicture != NULL && !PictureBelongsToDecodedPicture(currentPicture)) {
-        DeleteObject(currentPicture);
-    }
-    currentPicture = NULL;
-}
 
 // The 25 tiles start disabled at (0, 0) with no size; the first paint places them.
 static void CreateTileWindows(HWND window)
 {
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    HINSTANCE instance = InstanceOfWindow(window);
     int tileId = 1;
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
         for (int row = 0; row < BOARD_ROWS; ++row) {
@@ -46,8 +38,7 @@ static LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation)
     appInstance = creation->hInstance;
     std::srand(static_cast<unsigned>(std::time(NULL)));
     FillOpenFileParams(window);
-    FreeCurrentPicture();
-    currentPicture = CaptureScreen(window);
+    SetCurrentPicture(CaptureScreen(window));
     backgroundTexture = static_cast<HBITMAP>(LoadImageA(appInstance, "IDB_JIGSAW", IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
     CreateTileWindows(window);
     SetWaitCursor();

@@ -3,14 +3,9 @@
 #include <windows.h>
 
 extern HINSTANCE appInstance;
-// The picture the tiles draw from; a bitmap from a file belongs to decodedPicture.
-extern HBITMAP currentPicture;
 extern HBITMAP backgroundTexture;
 
 const int MAIN_WINDOW_WIDTH = 517;
 const int MAIN_WINDOW_HEIGHT = 388;
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Clears currentPicture, deleting it unless it is the decoded picture's own bitmap.
-void FreeCurrentPicture();

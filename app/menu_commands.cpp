@@ -1,34 +1,12 @@
 #include "app/menu_commands.h"
 
-#include "app/main_window.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_store.h"
 #include "pictures/screen_capture.h"
 #include "platform/windows_services.h"
 #include "puzzle/board.h"
 #include "resources/about_dialog.h"
 #include "resources/resource_ids.h"
-
-// A copy of the picture from before the last Open Image, to bring back when a file fails to load.
-static HBITMAP previousPicture;
-
-// A bitmap of its own, which outlives the one it was copied from.
-static HBITMAP CopyOfPicture(HBITMAP picture)
-{
-    if (picture == NULL) {
-        return NULL;
-    }
-    return static_cast<HBITMAP>(CopyImage(picture, IMAGE_BITMAP, 0, 0, 0));
-}
-
-void ReleaseHeldPictures()
-{
-    FreeCurrentPicture();
-    if (previousPicture != NULL) {
-        DeleteObject(previousPicture);
-        previousPicture = NULL;
-    }
-    ReleaseDecodedPicture();
-}
 
 // The hidden piece takes part in the shuffle, so a new game shows it first.
 static void StartNewGame(HWND window)
@@ -39,18 +17,7 @@ static void StartNewGame(HWND window)
 
 static void AboutCommand(HWND window)
 {
-    DialogBoxParamA(appInstance, "IDD_ABOUT", window, AboutDlgProc, 0);
-}
-
-// Replaces the fallback copy with one of the current picture, which is then let go.
-static void KeepFallbackCopy()
-{
-    HBITMAP copy = CopyOfPicture(currentPicture);
-    if (previousPicture != NULL) {
-        DeleteObject(previousPicture);
-    }
-    previousPicture = copy;
-    FreeCurrentPicture();
+    DialogBoxParamA(InstanceOfWindow(window), "IDD_ABOUT", window, AboutDlgProc, 0);
 }
 
 static void OpenImageCommand(HWND window)
@@ -58,18 +25,16 @@ static void OpenImageCommand(HWND window)
     if (!GetOpenFileNameA(&openFileParams)) {
         return;
     }
-    if (currentPicture != NULL) {
-        KeepFallbackCopy();
-    }
+    SetAsideCurrentPicture();
     SetWaitCursor();
     HBITMAP loaded = NULL;
     if (LoadPictureFile(fileNameBuffer, &loaded)) {
-        currentPicture = loaded;
+        SetCurrentPicture(loaded);
         SetWaitCursor();
         StartNewGame(window);
     } else {
         ShowProgramMessage(window, "File did not load properly.", MB_ICONWARNING);
-        currentPicture = CopyOfPicture(previousPicture);
+        RestoreFallbackPicture();
     }
     InvalidateRect(window, NULL, FALSE);
 }
@@ -90,8 +55,7 @@ static void CaptureScreenCommand(HWND window)
 {
     // The old picture stays on the tiles until the capture, which shows them, has been taken.
     HBITMAP capture = CaptureScreen(window);
-    FreeCurrentPicture();
-    currentPicture = capture;
+    SetCurrentPicture(capture);
     SetWaitCursor();
     StartNewGame(window);
 }

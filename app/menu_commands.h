@@ -4,6 +4,3 @@
 
 // Runs the menu command with this id; false when the id is not one of the six.
 bool RunMenuCommand(HWND window, int commandId);
-
-// Frees every picture the main window still holds and releases the decoded picture.
-void ReleaseHeldPictures();

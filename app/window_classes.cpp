@@ -1,7 +1,7 @@
 #include "app/window_classes.h"
 
 #include "app/main_window.h"
-#include "app/program_name.h"
+#include "platform/program_name.h"
 #include "tiles/tile_window.h"
 
 // The tile class is the main class with its own procedure, extra bytes and name, and no icon.

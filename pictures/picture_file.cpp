@@ -13,7 +13,6 @@ const char pictureFileFilter[] =
     "JPG Files (*.jpg)\0*.jpg\0"
     "JPEG Files (*.jpeg)\0*.jpeg\0"
     "All Files (*.*)\0*.*\0";
-IPicture* decodedPicture;
 
 static_assert(sizeof(pictureFileFilter) == 190, "six pairs and the closing NUL");
 
@@ -83,12 +82,6 @@ static bool ContentsAcceptable(HGLOBAL contents, DWORD size, bool* forOleDecoder
     return acceptable;
 }
 
-// OLE_HANDLE is 32 bits; a GDI handle widens to pointer size by sign extension.
-static HBITMAP BitmapOf(OLE_HANDLE handle)
-{
-    return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
-}
-
 // Replaces an icon or metafile picture with a bitmap picture of the same look, which the tiles
 // can draw from; a bitmap picture stays as it is.
 static bool MakeDecodedPictureABitmap()
@@ -112,12 +105,12 @@ static bool MakeDecodedPictureABitmap()
 // Takes the decoded picture's bitmap; without one the picture is of no use and goes.
 static bool TakeDecodedBitmap(HBITMAP* picture)
 {
-    OLE_HANDLE handle = 0;
-    if (FAILED(decodedPicture->get_Handle(&handle)) || handle == 0) {
+    HBITMAP bitmap = DecodedPictureBitmap();
+    if (bitmap == NULL) {
         ReleaseDecodedPicture();
         return false;
     }
-    *picture = BitmapOf(handle);
+    *picture = bitmap;
     return true;
 }
 
@@ -156,24 +149,4 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
         return false;
     }
     return TakeDecodedBitmap(picture);
-}
-
-bool PictureBelongsToDecodedPicture(HBITMAP picture)
-{
-    if (decodedPicture == NULL || picture == NULL) {
-        return false;
-    }
-    OLE_HANDLE handle = 0;
-    if (FAILED(decodedPicture->get_Handle(&handle))) {
-        return false;
-    }
-    return BitmapOf(handle) == picture;
-}
-
-void ReleaseDecodedPicture()
-{
-    if (decodedPicture != NULL) {
-        decodedPicture->Release();
-        decodedPicture = NULL;
-    }
 }

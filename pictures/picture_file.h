@@ -4,24 +4,19 @@
 #include <commdlg.h>
 #include <olectl.h>
 
+#include "pictures/picture_store.h"
+
 extern OPENFILENAMEA openFileParams;
 extern char fileNameBuffer[MAX_PATH];   // the chosen file's full path
 extern char fileTitleBuffer[MAX_PATH];  // the chosen file's name; nothing reads it
 extern const char pictureFileFilter[];  // text and pattern pairs, ended by a double NUL
-extern IPicture* decodedPicture;        // the picture of the last file that loaded, or none
 
 // Sets up openFileParams once, for every later open-file dialog owned by this window.
 void FillOpenFileParams(HWND owner);
 
 // Reads the whole file and decodes it: with the OLE picture decoder, or else with the imaging
 // component; an icon or metafile is drawn into a bitmap. On success *picture is the decoded
-// picture's bitmap, which lives as long as decodedPicture. Returns false when no decoder takes
-// the file, or its header claims too large a picture or more bytes than the file has
-// (picture_header.h).
+// picture's bitmap, which lives as long as decodedPicture (picture_store.h). Returns false when
+// no decoder takes the file, or its header claims too large a picture or more bytes than the file
+// has (picture_header.h).
 bool LoadPictureFile(const char* path, HBITMAP* picture);
-
-// True when the bitmap is the decoded picture's own, which only its release may free.
-bool PictureBelongsToDecodedPicture(HBITMAP picture);
-
-// Releases decodedPicture, and with it its bitmap.
-void ReleaseDecodedPicture();

@@ -1,6 +1,6 @@
 #include "platform/windows_services.h"
 
-#include "app/program_name.h"
+#include "platform/program_name.h"
 
 void SetWaitCursor()
 {
@@ -10,6 +10,11 @@ void SetWaitCursor()
 void SetArrowCursor()
 {
     SetCursor(LoadCursorA(NULL, IDC_ARROW));
+}
+
+HINSTANCE InstanceOfWindow(HWND window)
+{
+    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
 }
 
 void ShowProgramMessage(HWND owner, const char* text, UINT iconType)

@@ -11,6 +11,9 @@ inline HWND AsWindow(WindowRef window) { return static_cast<HWND>(window); }
 void SetWaitCursor();
 void SetArrowCursor();
 
+// The module that created the window, where its resources are found.
+HINSTANCE InstanceOfWindow(HWND window);
+
 // A modal box with one OK button and the program's name as its title; iconType is
 // MB_ICONWARNING or MB_ICONERROR.
 void ShowProgramMessage(HWND owner, const char* text, UINT iconType);

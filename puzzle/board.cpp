@@ -1,7 +1,7 @@
-#include "board.h"
+#include "puzzle/board.h"
 
-#include "game.h"
-#include "geometry.h"
+#include "puzzle/game.h"
+#include "puzzle/geometry.h"
 
 Cell board[BOARD_COLUMNS][BOARD_ROWS];
 

@@ -1,21 +1,15 @@
 #pragma once
-#include "game_host.h"
-
-// Tile ids and slots are numbered 1 to 25 down each column first: column * 5 + row + 1.
-const int BOARD_COLUMNS = 5;
-const int BOARD_ROWS = 5;
-const int TILE_COUNT = 25;
-const int HIDDEN_TILE_ID = 25;
+#include "puzzle/board_layout.h"
+#include "puzzle/game_host.h"
 
 struct Cell {
     WindowRef window;  // the tile window that shows this cell's piece
     int slot;          // where the piece stands now
 };
 
-// board[column][row] is the cell of tile id column * 5 + row + 1.
+// board[column][row] is the cell of tile id TileIdOf(column, row).
 extern Cell board[BOARD_COLUMNS][BOARD_ROWS];
 
-inline int TileIdOf(int column, int row) { return column * BOARD_ROWS + row + 1; }
 // The bottom-right piece, held out during play; its slot is the gap.
 inline Cell& HiddenCell() { return board[BOARD_COLUMNS - 1][BOARD_ROWS - 1]; }
 

@@ -1,8 +1,8 @@
-#include "game.h"
+#include "puzzle/game.h"
 
 #include <cstdio>
 
-#include "board.h"
+#include "puzzle/board.h"
 
 int shuffleStep = 0;
 int elapsedSeconds = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "game_host.h"
+#include "puzzle/game_host.h"
 
 const int SHUFFLE_TIMER_ID = 1;
 const int CLOCK_TIMER_ID = 2;

@@ -31,6 +31,7 @@ public:
     virtual int DrawRandom() = 0;
 };
 
-// The host that the game logic uses from now on.
+// The host that the game logic uses from now on; nullptr takes it away.
 void UseGameHost(GameHost* host);
+// The host last set. With none set, it says so on stderr and aborts the program.
 GameHost& Host();

@@ -1,14 +1,13 @@
-#include "geometry.h"
+#include "puzzle/geometry.h"
 
-#include "board.h"
-
-SlotRect slotRects[26];
+SlotRect slotRects[SLOT_TABLE_SIZE];
 
 void ComputeSlotRects(int clientWidth, int clientHeight)
 {
-    // A fifth of the client size less a tenth of that fifth, each step rounded down.
-    int cellWidth = clientWidth / 5 - (clientWidth / 5) / 10;
-    int cellHeight = clientHeight / 5 - (clientHeight / 5) / 10;
+    // A column's or row's share of the client size less a tenth of that share, each step rounded
+    // down.
+    int cellWidth = clientWidth / BOARD_COLUMNS - (clientWidth / BOARD_COLUMNS) / 10;
+    int cellHeight = clientHeight / BOARD_ROWS - (clientHeight / BOARD_ROWS) / 10;
     int marginX = cellWidth / 4;
     int marginY = cellHeight / 4;
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
@@ -42,14 +41,14 @@ TextureGrid ComputeTextureGrid(int clientWidth, int clientHeight, int textureWid
     return grid;
 }
 
-void ComputePieceRects(int pictureWidth, int pictureHeight, PieceRect pieceRects[26])
+void ComputePieceRects(int pictureWidth, int pictureHeight, PieceRect pieceRects[SLOT_TABLE_SIZE])
 {
-    int pieceWidth = pictureWidth / 5;
-    int pieceHeight = pictureHeight / 5;
+    int pieceWidth = pictureWidth / BOARD_COLUMNS;
+    int pieceHeight = pictureHeight / BOARD_ROWS;
     for (int tileId = 1; tileId <= TILE_COUNT; ++tileId) {
         PieceRect& piece = pieceRects[tileId];
-        piece.x = (tileId - 1) / BOARD_ROWS * pieceWidth;
-        piece.y = (tileId - 1) % BOARD_ROWS * pieceHeight;
+        piece.x = ColumnOfTile(tileId) * pieceWidth;
+        piece.y = RowOfTile(tileId) * pieceHeight;
         piece.width = pieceWidth;
         piece.height = pieceHeight;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "puzzle/board_layout.h"
+
 // Where a slot lies in the main window's client area. Height comes before width.
 struct SlotRect {
     int x;
@@ -8,10 +10,10 @@ struct SlotRect {
     int width;
 };
 
-// Indexed by slot 1 to 25; record 0 is never used. Rewritten at every paint of the main window.
-extern SlotRect slotRects[26];
+// Indexed by slot 1 to TILE_COUNT; record 0 is never used. Rewritten at every paint of the main window.
+extern SlotRect slotRects[SLOT_TABLE_SIZE];
 
-// Records 1 to 25 of slotRects from the client area's width and height.
+// Records 1 to TILE_COUNT of slotRects from the client area's width and height.
 void ComputeSlotRects(int clientWidth, int clientHeight);
 
 struct AreaRect {
@@ -40,5 +42,5 @@ struct PieceRect {
     int height;
 };
 
-// Entries 1 to 25 get the piece of each tile id; entry 0 is left alone.
-void ComputePieceRects(int pictureWidth, int pictureHeight, PieceRect pieceRects[26]);
+// Entries 1 to TILE_COUNT get the piece of each tile id; entry 0 is left alone.
+void ComputePieceRects(int pictureWidth, int pictureHeight, PieceRect pieceRects[SLOT_TABLE_SIZE]);

@@ -13,19 +13,20 @@
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
-. "$root/tests/wine/wine-lib.sh"
+. "$root/scripts/lib.sh"
+. "$root/harness/wine-lib.sh"
 
 build=$(realpath -m "${TARVEL_BENCH_BUILD:-$root/build/win64}")
 work=$build/bench
 pictures=$work/pictures
 template=$build/wine/template
-bench=$build/tools/bench
+bench=$build/bench
 game=$build/app/TarvelShuffle.exe
 only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click}
 quick=${TARVEL_BENCH_QUICK:-0}
 docs=$root/docs
 [ "$quick" = 1 ] && docs=$work/quick-report
-wine_run=(bash "$root/tests/wine/wine-run.sh" --template "$template")
+wine_run=(bash "$root/harness/wine-run.sh" --template "$template")
 # The timed benchmarks run on one core with their wineserver and X server: each window operation
 # is a round trip to those, and waking another, idle core for it costs a varying extra on a
 # virtual machine. On one core the figure is the work itself, with a far smaller spread. The
@@ -40,20 +41,11 @@ Pinned() {
 KeepOffPinnedCore() {
   if [ "$pinning" = 1 ]; then taskset -p -c "0-$((pin_core - 1))" "$BASHPID" >/dev/null; fi
 }
-Stage() { printf '\n==== %s\n' "$*"; }
 Wanted() { case " $only " in *" $1 "*) return 0 ;; esac; return 1; }
-Die() { printf 'bench.sh: %s\n' "$*" >&2; exit 1; }
 
 Stage "tools"
-if ! command -v gnuplot >/dev/null; then
-  # The plot is drawn with gnuplot; the no-X build is enough for PNG files.
-  if [ "$(id -u)" = 0 ]; then
-    apt-get install -y gnuplot-nox >"$build.gnuplot-install.log" 2>&1 || Die "installing gnuplot-nox failed; see $build.gnuplot-install.log"
-  else
-    sudo apt-get install -y gnuplot-nox || Die "gnuplot is needed: apt-get install gnuplot-nox"
-  fi
-fi
-command -v convert >/dev/null || Die "ImageMagick's convert is needed: apt-get install imagemagick"
+# gnuplot draws the plot, ImageMagick's convert makes the pictures.
+bash "$root/scripts/install-deps.sh" || exit 1
 
 Stage "build: win64 in $build"
 cmake --preset win64 -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
@@ -201,6 +193,6 @@ Stage "report"
   echo "quick=$quick"
 } >"$work/machine.txt"
 cat "$work"/{footprint,repaint,loader,startup,click}.out 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
-bash "$root/tools/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
+bash "$root/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
   Die "the report could not be written"
 echo "wrote $docs/performance.md and $docs/performance-repaint.png"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what building and testing the game needs on Debian 12, as root: the host and mingw-w64
-# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests, clang
-# with libFuzzer, and the packages of real pictures that the fuzzing and loading runs start from.
+# compilers, CMake, GoogleTest, Wine for 32- and 64-bit programs, the X tools of the tests,
+# what the scripts call (gnuplot for the benchmark plot, git for the commit that reports name),
+# clang with libFuzzer, and the packages of real pictures that the fuzzing and loading runs use.
 # Does nothing when all of it is there.
 set -u
 
@@ -12,6 +13,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils
+  gnuplot-nox git
   clang libclang-rt-14-dev libfuzzer-14-dev
   libsdl2-image-tests gnome-backgrounds imagemagick-6-doc
 )

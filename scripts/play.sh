@@ -4,6 +4,7 @@
 # for a few seconds; a screenshot taken after the shuffle has begun is saved and its path printed.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
 
 bash scripts/install-deps.sh || exit 1
@@ -12,9 +13,9 @@ cmake --preset win64 >build-win64-configure.log 2>&1 || { cat build-win64-config
 rm -f build-win64-configure.log
 cmake --build --preset win64 -j "$(nproc)" || exit 1
 game=$root/build/win64/app/TarvelShuffle.exe
-[ -f "$game" ] || { echo "play.sh: no $game after the build" >&2; exit 1; }
+[ -f "$game" ] || Die "no $game after the build"
 
-. "$root/tests/wine/wine-lib.sh"
+. "$root/harness/wine-lib.sh"
 # The same template as the tests of this tree; each play gets a private copy of it.
 TarvelOpenPrivateRun "$root/build/win64/wine/template" "$root/build/win64/wine/runs" play || exit 1
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -42,15 +43,13 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 if [ "$shown" != 1 ]; then
-  echo "play.sh: the game's window did not appear; see build/win64/play-wine.log" >&2
-  exit 1
+  Die "the game's window did not appear; see build/win64/play-wine.log"
 fi
 # The shuffle starts at once and pauses after its first exchange; three seconds show it well on.
 sleep 3
 screenshot=$root/build/win64/play-screenshot.png
 if ! import -display "$DISPLAY" -window root "$screenshot"; then
-  echo "play.sh: the screenshot failed" >&2
-  exit 1
+  Die "the screenshot failed"
 fi
 echo "play.sh: screenshot saved: $screenshot"
 exit 0

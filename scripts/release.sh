@@ -7,6 +7,7 @@
 # archive to the output folder (default: the build root). Exits non-zero when any step fails.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
 build_root=$root/build
 output=
@@ -20,9 +21,6 @@ while [ $# -gt 0 ]; do
 done
 
 [ -n "$output" ] || output=$build_root
-
-Stage() { printf '\n==== %s\n' "$*"; }
-Die() { printf 'release.sh: %s\n' "$*" >&2; exit 1; }
 
 staging=$build_root/release
 rm -rf "$staging"

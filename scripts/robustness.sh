@@ -9,16 +9,13 @@
 # TARVEL_ROBUSTNESS_JOBS    robustness tests at once in each tree (default: half the cores, 2 to 8)
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
-
-Stage() { printf '\n==== %s\n' "$*"; }
+. scripts/lib.sh
 
 Stage "dependencies"
 bash scripts/install-deps.sh || exit 1
 
 cores=$(nproc)
-jobs=${TARVEL_ROBUSTNESS_JOBS:-$((cores / 2))}
-[ "$jobs" -lt 2 ] && jobs=2
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=$(JobCount "${TARVEL_ROBUSTNESS_JOBS:-$((cores / 2))}")
 builds=${TARVEL_ROBUSTNESS_BUILD:-$PWD/build}
 mkdir -p "$builds" || exit 1
 builds=$(cd "$builds" && pwd)

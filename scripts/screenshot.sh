@@ -5,16 +5,18 @@
 #   scripts/screenshot.sh [build tree, default build/win64] [output, default docs/screenshot.png]
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
+. scripts/lib.sh
 root=$PWD
+bash scripts/install-deps.sh || exit 1
 tree=$(realpath -m "${1:-build/win64}")
 output=$(realpath -m "${2:-docs/screenshot.png}")
 
-[ -f "$tree/CMakeCache.txt" ] || { echo "screenshot.sh: configure $tree first" >&2; exit 1; }
+[ -f "$tree/CMakeCache.txt" ] || Die "configure $tree first"
 cmake --build "$tree" -j "$(nproc)" --target TarvelShuffle backdrop >/dev/null || exit 1
 game=$tree/app/TarvelShuffle.exe
-backdrop=$tree/tests/wine/backdrop.exe
+backdrop=$tree/testkit/backdrop.exe
 
-. "$root/tests/wine/wine-lib.sh"
+. "$root/harness/wine-lib.sh"
 TarvelOpenPrivateRun "$tree/wine/template" "$tree/wine/runs" screenshot || exit 1
 TarvelStartXvfb 1024x768x24 "$run/xvfb.log" || exit 1
 export WINEDEBUG=-all DISPLAY=$TARVEL_XVFB_DISPLAY

@@ -6,16 +6,13 @@
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
-
-Stage() { printf '\n==== %s\n' "$*"; }
+. scripts/lib.sh
 
 Stage "dependencies"
 bash scripts/install-deps.sh || exit 1
 
 cores=$(nproc)
-wine_jobs=${TARVEL_TEST_JOBS:-$cores}
-[ "$wine_jobs" -lt 2 ] && wine_jobs=2
-[ "$wine_jobs" -gt 8 ] && wine_jobs=8
+wine_jobs=$(JobCount "${TARVEL_TEST_JOBS:-$cores}")
 
 failed=()
 for preset in native native-asan fuzz win32 win64; do

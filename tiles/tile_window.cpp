@@ -1,6 +1,6 @@
 #include "tiles/tile_window.h"
 
-#include "app/main_window.h"
+#include "pictures/picture_store.h"
 #include "puzzle/geometry.h"
 
 // A tile window is told apart only by its control id, which is its tile id.
@@ -20,7 +20,7 @@ static void DrawPiece(HWND window, HDC paintContext, const RECT& client, HDC pic
 {
     BITMAP picture;
     GetObjectA(currentPicture, sizeof(picture), &picture);
-    PieceRect pieceRects[26];
+    PieceRect pieceRects[SLOT_TABLE_SIZE];
     ComputePieceRects(picture.bmWidth, picture.bmHeight, pieceRects);
     const PieceRect& piece = pieceRects[TileIdOfWindow(window)];
     SetStretchBltMode(paintContext, COLORONCOLOR);

@@ -7,9 +7,6 @@
 #include "resources/maker_info.h"
 #include "scenarios.h"
 
-static const int IDM_ABOUT = 40001;
-static const int IDC_VISIT_WEBSITE = 1001;
-
 static const char aboutText[] =
     "Tarvel Shuffle\nVersion 1.0\n\nDeveloped by\t" MAKER_DEVELOPER_NAME "\n\t\t" MAKER_EMAIL "\n\t\t" MAKER_WEB_HOST;
 

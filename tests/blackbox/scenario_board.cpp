@@ -130,7 +130,7 @@ bool ScenarioCaptureScreen() {
   Picture expected = PictureOfShot(screen);
   int lit = 0;
   for (COLORREF c : expected.pixels) lit += ColourDistance(c, RGB(0, 0, 0)) > 24;
-  PostMenuCommand(40005);
+  PostMenuCommand(IDM_CAPTURE_SCREEN);
   BoardView board;
   if (!WaitForNewGame(5000, &board)) return false;
   bool good = ExpectTilesShow(expected, 8, "the screen with the game's own window on it", 3000);

@@ -4,10 +4,6 @@
 
 #include "scenarios.h"
 
-static const int IDM_OPEN_IMAGE = 40002;
-static const int IDM_SHUFFLE = 40003;
-static const int IDM_EXIT = 40004;
-
 // A new game starts: back to the whole picture, which stays about 1.5 s, then play.
 static bool ExpectRestart(const char* phase, double commandAt) {
   BoardView board;
@@ -217,15 +213,7 @@ bool ScenarioExit() {
         break;
       case END_BY_ALT_F4: {
         BringToFront(GameWindow());
-        INPUT keys[4] = {};
-        for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = VK_MENU;
-        keys[1].ki.wVk = VK_F4;
-        keys[2].ki.wVk = VK_F4;
-        keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
-        keys[3].ki.wVk = VK_MENU;
-        keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(4, keys, sizeof(INPUT));
+        PressChord({VK_MENU, VK_F4});
         break;
       }
     }

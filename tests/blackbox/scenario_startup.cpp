@@ -13,9 +13,13 @@ struct MenuEntry {
 static const char* const popupTexts[] = {"Game", "Help"};
 
 static const MenuEntry expectedMenu[] = {
-    {0, "Open Image", 40002},   {0, "Capture Screen", 40005}, {0, "Shuffle Pieces", 40003},
-    {0, NULL, 0},               {0, "Exit", 40004},           {1, "About Tarvel Shuffle", 40001},
-    {1, "Visit Tarvel Website", 40006},
+    {0, "Open Image", IDM_OPEN_IMAGE},
+    {0, "Capture Screen", IDM_CAPTURE_SCREEN},
+    {0, "Shuffle Pieces", IDM_SHUFFLE},
+    {0, NULL, 0},
+    {0, "Exit", IDM_EXIT},
+    {1, "About Tarvel Shuffle", IDM_ABOUT},
+    {1, "Visit Tarvel Website", IDM_VISIT_WEBSITE},
 };
 
 static std::string ItemText(HMENU menu, int position, MENUITEMINFOA* info) {

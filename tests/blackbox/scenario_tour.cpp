@@ -78,7 +78,7 @@ bool ScenarioTour() {
   // new shuffle when the first one went by unseen.
   bool caught = false;
   for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-    if (attempt > 0) PostMenuCommand(40003);
+    if (attempt > 0) PostMenuCommand(IDM_SHUFFLE);
     caught = WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board) && !BoardInOwnSlots(board) && board.visible[25]; }, 8000);
   }
   if (!caught) return Fail("a frame of the shuffle: tiles out of their slots with tile 25 shown; seen %s", DescribeBoard(board).c_str());

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "metafile_fixtures.h"
-#include "scenarios.h"
+#include "testkit/testkit.h"
 
-static const int IDM_OPEN_IMAGE = 40002;
 static const int ALL_FILES_TYPE = 5;  // "All Files (*.*)", the sixth pair of the dialog's filter
 
 // What the tiles showed last: the picture that a failed load must bring back.

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "blackbox.h"
-#include "driver_support.h"
 #include "metafile_fixtures.h"
 #include "pictures/picture_decoders.h"
 #include "pictures/picture_file.h"
+#include "testkit/testkit.h"
 
 // Each file is loaded in this order, each load over the one before it.
 struct PictureCase {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "blackbox.h"
+#include "testkit/testkit.h"
 
 // The 25 pieces of PieceColour over width x height units of the device context.
 static void DrawPieces(HDC dc, int width, int height)

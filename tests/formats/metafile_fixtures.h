@@ -1,5 +1,5 @@
 // Metafile pictures for the format tests, drawn through GDI at test time: the 25 pieces of
-// PieceColour (blackbox.h), as the fixture BMPs show them.
+// PieceColour (testkit/pictures.h), as the fixture BMPs show them.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/blackbox/blackbox.h"
+#include "testkit/testkit.h"
 
 // ---- The game process -----------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include "probes.h"
 #include "robustness.h"
+#include "steps.h"
 
 // The sequence of clicks and commands is the same on every run.
 static const unsigned SOAK_SEED = 20240917;
@@ -335,89 +336,145 @@ static bool RunClosingCommands(const char* when) {
   return true;
 }
 
-bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int commands, int seconds) {
-  if (!MakeSoakFiles(corpus, work) || !StartProbedGame(true)) return false;
-  double start = NowSeconds();
-  Levels cold;
-  if (!ReadLevels(&cold)) return false;
-  // Wine fills its caches on first use (fonts; the open-file dialog's icons for each folder it
-  // shows): twice the closing commands first, so that the dialog has shown both folders.
-  if (!RunClosingCommands("in the warm-up") || !RunClosingCommands("in the warm-up")) return false;
-  // The menu opened by WaitForInputHandled makes Wine's menu brushes and pens once.
-  if (!WaitForInputHandled()) return false;
-  Levels before;
+// What the soak read and did, for its checks and its result line.
+static std::string soakCorpus;
+static std::string soakWork;
+static int soakClicks;
+static int soakCommands;
+static int soakSeconds;
+static Levels cold;    // in play after the start
+static Levels before;  // after the warm-up
+static Levels after;   // at the end
+static bool levelsAtEnd;
+static int commandsDone;
+static double soakTime;
+static std::string answersAtEnd = "-";
+static std::string exitCode = "-";
+
+static bool ReadLevelsAfterWarmUp() {
   if (!ReadLevels(&before)) return false;
   DriverLog("levels after the warm-up: GDI objects %s (%s at the start), %d windows, %.0f MB resident, %.0f MB private",
             DescribeGdi(before.gdi).c_str(), DescribeGdi(cold.gdi).c_str(), before.windows, before.memory.workingSetMb,
             before.memory.privateMb);
   for (int& count : commandCount) count = 0;
   clicksSent = 0;
+  return true;
+}
 
+// Bursts of clicks between drawn commands until both counts are done or the time is up.
+static bool ClicksAndCommands() {
   double soakStart = NowSeconds();
-  double deadline = soakStart + seconds;
-  int done = 0;
+  double deadline = soakStart + soakSeconds;
   bool good = true;
-  while ((clicksSent < clicks || done < commands) && NowSeconds() < deadline) {
-    int left = std::max(1, commands - done);
-    int burst = std::min(CLICK_BURST, std::max(0, (clicks - clicksSent) / left));
+  while (good && (clicksSent < soakClicks || commandsDone < soakCommands) && NowSeconds() < deadline) {
+    int left = std::max(1, soakCommands - commandsDone);
+    int burst = std::min(CLICK_BURST, std::max(0, (soakClicks - clicksSent) / left));
     if (burst > 0 && !ClickBurst(burst)) {
       good = false;
-      break;
-    }
-    if (done < commands) {
+    } else if (commandsDone < soakCommands) {
       Command command = DrawCommand();
-      if (!RunCommand(command)) {
-        good = Fail("command %d, %s, does its work", done + 1, COMMANDS[command].name);
-        break;
+      if (RunCommand(command)) {
+        ++commandsDone;
+      } else {
+        good = Fail("command %d, %s, does its work", commandsDone + 1, COMMANDS[command].name);
       }
-      ++done;
     }
   }
-  double soakSeconds = NowSeconds() - soakStart;
-  bool inTime = clicksSent >= clicks && done >= commands;
-  if (!inTime) {
-    good = Fail("%d clicks and %d commands within %d s; %d clicks and %d commands done", clicks, commands, seconds,
-                clicksSent, done);
+  soakTime = NowSeconds() - soakStart;
+  if (clicksSent < soakClicks || commandsDone < soakCommands) {
+    good = Fail("%d clicks and %d commands within %d s; %d clicks and %d commands done", soakClicks, soakCommands,
+                soakSeconds, clicksSent, commandsDone);
   }
-  Levels after;
-  bool levels = good && RunClosingCommands("at the end") && ReadLevels(&after);
+  return good;
+}
+
+static bool ReadLevelsAtEnd() {
+  levelsAtEnd = RunClosingCommands("at the end") && ReadLevels(&after);
+  return levelsAtEnd;
+}
+
+static bool SameGdiObjects() {
+  return TypesToCompare(before.gdi) == TypesToCompare(after.gdi) ||
+         Fail("the live GDI objects after the soak as after the warm-up, regions aside: %s; %s",
+              DescribeGdi(before.gdi).c_str(), DescribeGdi(after.gdi).c_str());
+}
+
+static bool SameWindows() {
+  return after.windows == before.windows ||
+         Fail("the game's windows after the soak as after the warm-up, %d; %d", before.windows, after.windows);
+}
+
+static bool MemoryWithinGrowth() {
+  bool within = after.memory.workingSetMb <= before.memory.workingSetMb + MEMORY_GROWTH_MB &&
+                after.memory.privateMb <= before.memory.privateMb + MEMORY_GROWTH_MB;
+  return within || Fail("memory within %.0f MB of its level after the warm-up (%.0f MB resident, %.0f MB private); "
+                        "%.0f MB and %.0f MB",
+                        MEMORY_GROWTH_MB, before.memory.workingSetMb, before.memory.privateMb,
+                        after.memory.workingSetMb, after.memory.privateMb);
+}
+
+static bool AnswersAndMoves() {
   std::string why;
   bool answers = GameAnswers(2000) && ClickMovesTile(3000, &why);
-  if (!answers) good = Fail("the game answers and a click moves a tile after the soak; %s", why.c_str());
-  if (levels) {
-    if (TypesToCompare(before.gdi) != TypesToCompare(after.gdi)) {
-      good = Fail("the live GDI objects after the soak as after the warm-up, regions aside: %s; %s",
-                  DescribeGdi(before.gdi).c_str(), DescribeGdi(after.gdi).c_str());
-    }
-    if (after.windows != before.windows) {
-      good = Fail("the game's windows after the soak as after the warm-up, %d; %d", before.windows, after.windows);
-    }
-    if (after.memory.workingSetMb > before.memory.workingSetMb + MEMORY_GROWTH_MB ||
-        after.memory.privateMb > before.memory.privateMb + MEMORY_GROWTH_MB) {
-      good = Fail("memory within %.0f MB of its level after the warm-up (%.0f MB resident, %.0f MB private); %.0f MB and %.0f MB",
-                  MEMORY_GROWTH_MB, before.memory.workingSetMb, before.memory.privateMb, after.memory.workingSetMb,
-                  after.memory.privateMb);
-    }
-  }
+  answersAtEnd = answers ? "yes" : "no";
+  return answers || Fail("the game answers and a click moves a tile after the soak; %s", why.c_str());
+}
+
+static bool ExitsWithCodeZero() {
   PostMenuCommand(IDM_EXIT);
   DWORD code = 99;
   bool exited = WaitForGameExit(10000, &code) && code == 0;
-  if (!exited) good = Fail("Exit ends the game with exit code 0 after the soak (code %lu)", code);
-  DriverLog("soak: %d clicks and %d commands in %.0f s; GDI objects %s -> %s, windows %d -> %d, resident %.0f -> %.0f MB",
-            clicksSent, done, soakSeconds, DescribeGdi(before.gdi).c_str(), levels ? DescribeGdi(after.gdi).c_str() : "-",
-            before.windows, levels ? after.windows : -1, before.memory.workingSetMb,
-            levels ? after.memory.workingSetMb : 0.0);
+  exitCode = exited ? "0" : Format("%lu", code);
+  return exited || Fail("Exit ends the game with exit code 0 after the soak (code %lu)", code);
+}
 
+static const Step SOAK_STEPS[] = {
+    {"the soak's bad files can be written", STEP_NEEDED, [] { return MakeSoakFiles(soakCorpus, soakWork); }},
+    {"the game starts with Wine's GDI trace", STEP_NEEDED, [] { return StartProbedGame(true); }},
+    {"the game's levels are read in play at the start", STEP_NEEDED, [] { return ReadLevels(&cold); }},
+    // Wine fills its caches on first use (fonts; the open-file dialog's icons for each folder it
+    // shows): twice the closing commands first, so that the dialog has shown both folders.
+    {"the warm-up's commands do their work, twice", STEP_NEEDED,
+     [] { return RunClosingCommands("in the warm-up") && RunClosingCommands("in the warm-up"); }},
+    // The menu opened here makes Wine's menu brushes and pens once.
+    {"the Game menu opens on a click on the menu bar and closes", STEP_NEEDED, WaitForInputHandled},
+    {"the game's levels are read in play after the warm-up", STEP_NEEDED, ReadLevelsAfterWarmUp},
+    {"every burst of clicks moves tiles and then one click moves its tile; every command does its work; "
+     "all clicks and commands within the time",
+     STEP_CHECK, ClicksAndCommands},
+    {"the closing commands do their work at the end and the levels are read", STEP_AFTER_CLEAN, ReadLevelsAtEnd},
+    {"the live GDI objects of each type, regions aside, as after the warm-up", STEP_AFTER_CLEAN, SameGdiObjects},
+    {"the game's windows as after the warm-up", STEP_AFTER_CLEAN, SameWindows},
+    {"resident and private memory within 32 MB of their levels after the warm-up", STEP_AFTER_CLEAN,
+     MemoryWithinGrowth},
+    {"the game answers within 2 s and a click moves a tile", STEP_CHECK, AnswersAndMoves},
+    {"Exit ends the game with exit code 0", STEP_CHECK, ExitsWithCodeZero},
+};
+
+static std::vector<std::string> SoakFigures(const StepsOutcome& outcome) {
+  DriverLog("soak: %d clicks and %d commands in %.0f s; GDI objects %s -> %s, windows %d -> %d, resident %.0f -> %.0f MB",
+            clicksSent, commandsDone, soakTime, DescribeGdi(before.gdi).c_str(),
+            levelsAtEnd ? DescribeGdi(after.gdi).c_str() : "-", before.windows, levelsAtEnd ? after.windows : -1,
+            before.memory.workingSetMb, levelsAtEnd ? after.memory.workingSetMb : 0.0);
+  std::string failed = DescribeFailedSteps(outcome);
+  if (!failed.empty()) DriverLog("soak: %s", failed.c_str());
   std::string byKind;
   for (int kind = 0; kind < COMMAND_KINDS; ++kind) {
     byKind += Format("%s%s: %d", kind == 0 ? "" : ", ", COMMANDS[kind].name, commandCount[kind]);
   }
-  WriteResultLine({"soak", BITNESS, good ? "ok" : "FAILED", Format("%d", clicksSent), Format("%d", done), byKind,
-                   Format("%.0f", soakSeconds), DescribeGdi(cold.gdi), DescribeGdi(before.gdi),
-                   levels ? DescribeGdi(after.gdi) : "-", Format("%d", before.windows),
-                   Format("%d", levels ? after.windows : -1), Format("%.0f", before.memory.workingSetMb),
-                   Format("%.0f", levels ? after.memory.workingSetMb : 0.0), Format("%.0f", before.memory.privateMb),
-                   Format("%.0f", levels ? after.memory.privateMb : 0.0), answers ? "yes" : "no",
-                   exited ? "0" : Format("%lu", code), Format("%.0f", NowSeconds() - start)});
-  return true;
+  return {Format("%d", clicksSent), Format("%d", commandsDone), byKind, Format("%.0f", soakTime),
+          DescribeGdi(cold.gdi), DescribeGdi(before.gdi), levelsAtEnd ? DescribeGdi(after.gdi) : "-",
+          Format("%d", before.windows), Format("%d", levelsAtEnd ? after.windows : -1),
+          Format("%.0f", before.memory.workingSetMb), Format("%.0f", levelsAtEnd ? after.memory.workingSetMb : 0.0),
+          Format("%.0f", before.memory.privateMb), Format("%.0f", levelsAtEnd ? after.memory.privateMb : 0.0),
+          answersAtEnd, exitCode, Format("%.0f", outcome.seconds)};
+}
+
+bool RunSoak(const std::string& corpus, const std::string& work, int clicks, int commands, int seconds) {
+  soakCorpus = corpus;
+  soakWork = work;
+  soakClicks = clicks;
+  soakCommands = commands;
+  soakSeconds = seconds;
+  return RunSteps(SOAK_STEPS, {"soak", BITNESS}, SoakFigures);
 }

@@ -9,7 +9,8 @@ shift
 trees=("$@")
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+runs=$(mktemp)
+trap 'rm -f "$results" "$runs"' EXIT
 for tree in "${trees[@]}"; do
   cat "$tree"/wine-artifacts/robustness.*/robustness-results.tsv 2>/dev/null
 done >"$results"
@@ -25,8 +26,9 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   echo
   echo "Written by \`bash scripts/robustness.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC') from commit"
   echo "\`$commit\`$changes,"
-  echo "$(wine --version 2>/dev/null || echo 'Wine'), $(nproc) cores. Every figure below comes from that run;"
-  echo "nothing in this file is written by hand."
+  echo "$(wine --version 2>/dev/null || echo 'Wine'), $(nproc) cores. Every figure and every sentence that"
+  echo "draws a conclusion comes from that run, except in the last section, *Findings drawn by hand*,"
+  echo "which names the run and the commit that each of its findings was drawn from."
   echo
   echo "The driver (\`tests/robustness/\`) starts the real game under Wine on a private Xvfb display and"
   echo "works it only from outside: it types each file's path into the real open-file dialog and"
@@ -50,7 +52,10 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
     grep -E 'Test +#[0-9]+: robustness\.' "$tree/robustness-ctest.txt" |
       sed -E 's/.*Test +#[0-9]+: (robustness\.[^ ]+) \.*[ *]*([A-Za-z]+( \(?[A-Za-z]+\)?)?) +([0-9.]+) sec.*/\1\t\2\t\4/' |
       awk -F'\t' -v bits="$bits" '{ printf "| %s | %s | %s | %.0f s |\n", bits, $1, $2, $3 }'
-  done
+  done >"$runs"
+  cat "$runs"
+  echo
+  awk -F'|' '{ n++; if ($4 ~ /^ *Passed *$/) p++ } END { if (n) printf "%d of %d CTest runs passed.\n", p, n; else print "No CTest output was found." }' "$runs"
   echo
 
   echo "## Hostile picture files"
@@ -76,26 +81,30 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
     echo "None."
   fi
   echo
-  # What each kind of failure means, written once here and shown only when such a case failed.
-  if awk -F'\t' '$1 == "case" && $10 != "ok" && $4 ~ /20,000 x 20,000/ { found = 1 } END { exit !found }' "$results"; then
-    echo "- **A small file claiming 20,000 x 20,000 pixels.** The decoder allocates the claimed picture"
-    echo "  and fills in what the data lack; nothing bounds the claimed size before the decode. Without"
-    echo "  the driver's bound the 64-bit game took 1.5 GB for the 25 kB RLE8 file and 4.2 GB (12.8 s"
-    echo "  without answering) for the 1 kB JPEG, then played on a 1.6 GB picture."
-  fi
-  if awk -F'\t' '$1 == "case" && $10 != "ok" && ($4 ~ /8-byte file/ || $4 ~ /bmp cut to/) { found = 1 } END { exit !found }' "$results"; then
-    echo "- **A bitmap shorter than its headers.** The same 8-byte file sometimes fails and sometimes"
-    echo "  loads a black picture, and a bitmap cut inside its headers can load: the bitmap decoder"
-    echo "  reads the headers from beyond the bytes it was given, from whatever the heap held. Bitmaps"
-    echo "  cut inside their pixels load the same way, their missing rows read from past the data."
-  fi
-  echo
   echo "The loader reads what a bitmap, GIF or JPEG file's own header claims before any decoder sees"
   echo "the bytes, and takes it as a load failure when the picture claimed is over 64 megapixels or"
   echo "32767 pixels a side, or when the file is shorter than the headers, colour table, pixels or"
-  echo "run-length data that its header announces (\`pictures/picture_header.cpp\`). Without that"
-  echo "check the bitmap and JPEG cases claiming 20,000 x 20,000 pixels took gigabytes, and bitmaps"
-  echo "cut inside their headers or pixels loaded pictures made of bytes read from past the file."
+  echo "run-length data that its header announces (\`pictures/picture_header.cpp\`). The cases aimed at"
+  echo "that check, in this run:"
+  echo
+  awk -F'\t' '$1 == "case" {
+      kind = ""
+      if ($4 ~ /20,000 x 20,000|65,535 x 65,535/) kind = "claiming 20,000 x 20,000 or 65,535 x 65,535 pixels"
+      else if ($2 == "bmp" && $4 ~ / cut to /) kind = "bitmaps cut short"
+      else if ($4 ~ /8-byte file that begins like a bitmap/) kind = "8-byte files that begin like a bitmap"
+      if (kind == "") next
+      if (!(kind in runs)) order[++n] = kind
+      runs[kind]++
+      if ($7 == "failure message") failed[kind]++
+      if ($9 + 0 > most[kind]) most[kind] = $9 + 0
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        k = order[i]
+        printf "- %s: %d case runs, %d with the failure message, at most %d MB of memory added\n", k, runs[k], failed[k], most[k]
+      }
+      if (!n) print "- none were run"
+    }' "$results"
   echo
 
   echo "### Known faults of the platform"
@@ -105,13 +114,7 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
     echo "|---|---|---|---|"
     awk -F'\t' '$1 == "case" && $7 == "known platform fault" { printf "| %s | %s | %s | %s |\n", $3, $2, $4, $11 }' "$results"
     echo
-    echo "- **A name of 300 characters typed into the open-file dialog.** The game's GUI thread dies"
-    echo "  (or hangs in the fault handling) about 2 s after Open, inside \`GetOpenFileNameA\`, before the"
-    echo "  dialog has returned a name. With \`WINEDEBUG=+seh\` the first fault is in Wine's comdlg32,"
-    echo "  \`COMDLG32_GetCanonicalPath\`, whose saved registers hold the typed characters: the dialog"
-    echo "  copies the typed name into a buffer of its own. 260 characters are refused cleanly, and the"
-    echo "  name box takes 30,000. The game calls the dialog with no hook and no options, so the name"
-    echo "  box and what the dialog does with its text are the dialog's own: the game has no say in it."
+    echo "Where the fault lies was found by hand: see *Findings drawn by hand*."
   else
     echo "None seen."
   fi
@@ -137,9 +140,16 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
 
   echo "## Faults"
   echo
-  echo "**No picture from the screen capture.** Wine keeps the window-update lock per process, so a"
-  echo "lock that another program holds does not make the game's \`LockWindowUpdate\` fail, as it would"
-  echo "on Windows; the driver shows this first. It then takes the lock inside the game's own process"
+  echo "**No picture from the screen capture.** On Windows a window-update lock that another program"
+  echo "holds makes the game's \`LockWindowUpdate\` fail. The driver first takes the lock in its own"
+  echo "process and lets the game capture:"
+  awk -F'\t' '$1 == "observation" { n++; if ($4 == "taken" && $5 == "the game still captured a picture") kept++ }
+    END {
+      if (!n) print "no build ran this."
+      else if (kept == n) printf "in every build of this run (%d of %d) the lock was taken and the game still captured a picture: Wine keeps the lock per process.\n", n, n
+      else printf "in %d of %d builds of this run the lock was taken and the game still captured a picture.\n", kept, n
+    }' "$results"
+  echo "It then takes the lock inside the game's own process"
   echo "(\`CreateRemoteThread\` running \`LockWindowUpdate\` on the game's main window), which is what"
   echo "another program's lock does on Windows, and checks that Capture Screen then gives no picture"
   echo "and no message, that the tiles show only their frames, that clicks move tiles and the board can"
@@ -177,18 +187,31 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   echo
   echo "GDI objects: the game runs with \`WINEDEBUG=trace+gdi\`; Wine logs every allocation and release"
   echo "with the live count, and the driver also counts the objects of each type from those lines. USER"
-  echo "objects: Wine's \`GetGuiResources\` gives 0, so the measure is every window of the game's process"
-  echo "(top-level, children, message-only). The levels are read in play, once quiet, after a warm-up"
-  echo "and at the end; warm-up and end finish with the same commands (About, a bad file, a good file,"
-  echo "Shuffle Pieces, Capture Screen), so that the game holds the same pictures at both readings, and"
-  echo "the warm-up runs them twice: Wine's open-file dialog keeps icons of each folder it has shown,"
-  echo "and its first menu makes brushes and pens that stay. Regions are Wine's update and visible"
-  echo "regions of the windows and follow what needs painting at that moment; the game makes none,"
-  echo "so they are shown but not compared."
+  echo "objects: the measure is every window of the game's process (top-level, children, message-only)."
+  echo "The levels are read in play, once quiet, after a warm-up and at the end; warm-up and end finish"
+  echo "with the same commands (About, a bad file, a good file, Shuffle Pieces, Capture Screen), so that"
+  echo "the game holds the same pictures at both readings, and the warm-up runs them twice and opens"
+  echo "the Game menu once (why: *Findings drawn by hand*). Regions are shown but not compared;"
+  regions=$(git grep -l 'Rgn' -- app tiles pictures platform resources 2>/dev/null | wc -l)
+  if [ "$regions" -eq 0 ]; then
+    echo "no file of the game's code at this commit names a region call (\`git grep Rgn\` in app, tiles,"
+    echo "pictures, platform and resources finds none)."
+  else
+    echo "$regions file(s) of the game's code at this commit name a region call (\`git grep Rgn\`)."
+  fi
   echo
   echo "| Build | Result | Clicks | Commands | Time | GDI objects at start / after warm-up / at end | Windows after warm-up / at end | Resident MB | Private MB | Answers at end | Exit code |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
   awk -F'\t' '$1 == "soak" { printf "| %s | %s | %s | %s (%s) | %s s | %s / %s / %s | %s / %s | %s / %s | %s / %s | %s | %s |\n", $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19 }' "$results"
+  echo
+  # The objects of each type but regions, as the driver compares them.
+  awk -F'\t' 'function noregions(s) { sub(/^[0-9]+ \(/, "", s); sub(/\)$/, "", s); gsub(/(, )?REGION [0-9]+/, "", s); sub(/^, /, "", s); return s }
+    $1 == "soak" {
+      n++
+      if ($10 != "-" && noregions($9) == noregions($10)) gdi++
+      if ($12 != "-1" && $11 == $12) windows++
+    }
+    END { if (n) printf "Regions aside, the GDI objects of each type at the end equal those after the warm-up in %d of %d builds; the windows in %d of %d.\n", gdi, n, windows, n }' "$results"
   echo
 
   echo "## How the runs are made"
@@ -198,13 +221,15 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   echo "  \`build/robustness-win32\`, runs \`ctest -L robustness\` in both and writes this file. The full"
   echo "  corpus cuts two pictures of each format at every point and flips bytes in every picture; with"
   echo "  \`-DTARVEL_ROBUSTNESS_TESTS=ON\` alone, as in the project's test run, only the first picture of"
-  echo "  each format is cut and damaged, the short bitmap comes 4 times instead of 8, and the soak has"
-  echo "  60 commands instead of 200 (still 10,000 clicks)."
+  echo "  each format is cut and damaged and the short bitmap comes 4 times instead of 8. The soak's"
+  echo "  clicks, commands and seconds, full and default, from \`tests/robustness/CMakeLists.txt\`:"
+  echo "  $(awk '/set\(soak_settings/ { gsub(/[()]/, " "); s = s (s == "" ? "full " : "; default ") $3 " clicks, " $4 " commands, " $5 " s" } END { print s "." }' "$(dirname "$0")/CMakeLists.txt")"
   echo "- The corpus is made at run time: \`make-corpus.sh\` draws the real pictures with ImageMagick"
   echo "  (BMP 24-bit, 8-bit and RLE8; GIF plain and interlaced; JPEG baseline and progressive; 40 x 30,"
   echo "  163 x 122 and 640 x 480), and the driver cuts, damages (fixed seeds) and crafts the rest."
-  echo "- Xvfb has no window manager, and for a managed window Wine waits 2 s for one after every closed"
-  echo "  dialog or message box, with the game's thread blocked. The runs set Wine's X11 driver to"
-  echo "  unmanaged windows (\`Managed=N\`) in their private prefix, which takes that wait away."
+  echo "- Xvfb has no window manager. The runs set Wine's X11 driver to unmanaged windows"
+  echo "  (\`Managed=N\`) in their private prefix (why: *Findings drawn by hand*)."
   echo "- Each run has the harness's time bound and CTest's; each case has the driver's own bound."
+  echo
+  cat "$(dirname "$0")/findings.md"
 } >"$report"

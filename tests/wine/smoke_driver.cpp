@@ -1,7 +1,7 @@
 // Smoke test of the game from outside: starts it, finds its main window and the 25 tile
 // windows, saves a screenshot, closes the window and checks the exit code.
 //   smoke_driver <path of TarvelShuffle.exe>
-#include "driver_support.h"
+#include "testkit/testkit.h"
 
 #include <stdio.h>
 #include <string.h>

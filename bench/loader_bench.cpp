@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_support.h"
+#include "testkit/testkit.h"
 #include "pictures/picture_file.h"
-#include "tools/bench/bench_stats.h"
+#include "bench/bench_stats.h"
 
 static const int MIN_REPS = 9;
 static const int MAX_REPS = 60;

@@ -1,4 +1,4 @@
-#include "tools/bench/bench_driver.h"
+#include "bench/bench_driver.h"
 
 #include <cstdio>
 #include <cstring>

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "tools/bench/bench_driver.h"
-#include "tools/bench/bench_stats.h"
-#include "tools/bench/dialog_floor.h"
+#include "bench/bench_driver.h"
+#include "bench/bench_stats.h"
+#include "bench/dialog_floor.h"
 
 struct Counts {
     long gdiObjects;     // -1 when unknown
@@ -537,7 +537,7 @@ int main(int argc, char** argv)
         }
     }
     if (std::getenv("TARVEL_ARTIFACTS_WIN") == NULL) {
-        std::fprintf(stderr, "footprint_driver runs under tests/wine/wine-run.sh, whose wine-stderr.txt it reads\n");
+        std::fprintf(stderr, "footprint_driver runs under harness/wine-run.sh, whose wine-stderr.txt it reads\n");
         return 2;
     }
     gdiLog.path = DriverArtifactPath("wine-stderr.txt");

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program_name.h"
+#include "platform/program_name.h"
 #include "app/window_classes.h"
 #include "pictures/screen_capture.h"
 #include "platform/win32_game_host.h"
 #include "puzzle/game.h"
 #include "tiles/tile_window.h"
-#include "tools/bench/bench_stats.h"
+#include "bench/bench_stats.h"
 
 static const int DEFAULT_REPS = 15;
 static const int STEP_COUNT = 7;

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program_name.h"
 #include "app/window_classes.h"
 #include "pictures/picture_file.h"
+#include "platform/program_name.h"
 #include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 #include "tiles/tile_window.h"
-#include "tools/bench/bench_stats.h"
+#include "bench/bench_stats.h"
 
 struct Size {
     int width;

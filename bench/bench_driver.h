@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "blackbox.h"
+#include "testkit/testkit.h"
 
 // The screen position of the middle of the slot.
 POINT SlotCentre(const BoardView& board, int slot);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "scenarios.h"
+#include "testkit/testkit.h"
 
 bool WaitForNewGame(DWORD timeoutMs, BoardView* board) {
   bool reset = WaitFor(
@@ -70,7 +70,7 @@ bool ExpectSolvedMessage(double playSeenAt, double lastClickAt) {
 }
 
 bool OpenPictureFile(const std::string& path, bool withKeys) {
-  PostMenuCommand(40002);
+  PostMenuCommand(IDM_OPEN_IMAGE);
   HWND dialog = WaitForOpenDialog(10000);
   return dialog != NULL && EnterFileName(dialog, path, withKeys) && ConfirmOpenDialog(dialog);
 }

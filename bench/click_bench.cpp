@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "tools/bench/bench_driver.h"
-#include "tools/bench/bench_stats.h"
-#include "tools/bench/floor_window.h"
+#include "bench/bench_driver.h"
+#include "bench/bench_stats.h"
+#include "bench/floor_window.h"
 
 static const int DEFAULT_REPS = 40;
 static const double GIVE_UP_MS = 5000.0;

@@ -2,7 +2,7 @@
 // Built twice: plain, and with FLOOR_WITH_GAME_IMPORTS, which also loads the libraries that the
 // game imports beyond user32 and gdi32 and starts COM as the game does, to tell their share of
 // the game's start-up.
-#include "tools/bench/floor_window.h"
+#include "bench/floor_window.h"
 
 #include "app/main_window.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "blackbox.h"
-#include "tools/bench/bench_stats.h"
-#include "tools/bench/floor_window.h"
+#include "testkit/testkit.h"
+#include "bench/bench_stats.h"
+#include "bench/floor_window.h"
 
 struct Launch {
     double windowMs;   // the window exists and is visible

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "pictures/picture_file.h"
-#include "tools/bench/dialog_floor.h"
+#include "bench/dialog_floor.h"
 
 // Cancels this thread's open-file dialog once it is on the screen.
 static BOOL CALLBACK CancelDialog(HWND window, LPARAM)

@@ -1,0 +1,60 @@
+// Starting programs and the game, finding their windows, waiting for them, stopping them; the
+// run settings from the command line and the game file's resources.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// ---- Run settings, from the command line -------------------------------------------------
+
+void SetGamePath(const char* path);
+const char* GamePath();
+void SetFixtureFolder(const char* folder);
+// A fixture file's Windows path.
+std::string FixturePath(const char* name);
+
+// ---- Time and waiting -----------------------------------------------------------------------
+
+double NowSeconds();
+// Handles the driver's own window messages for a while (its windows must keep painting).
+void PumpMessages(DWORD milliseconds);
+// Polls the condition every 10 ms, handling messages meanwhile, until it holds or the time runs
+// out; returns whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs) {
+  double end = NowSeconds() + timeoutMs / 1000.0;
+  for (;;) {
+    if (condition()) return true;
+    if (NowSeconds() >= end) return false;
+    PumpMessages(10);
+  }
+}
+
+// ---- The game process -----------------------------------------------------------------------
+
+// Starts the game and waits for its main window (class and caption "Tarvel Shuffle") to be
+// visible and its 25 tile windows to exist. False, with the reason reported, otherwise.
+bool StartGame();
+HWND GameWindow();
+// Waits for the game to end; true with its exit code when it did.
+bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode);
+// Ends a game that is still running (after a failure) and forgets it.
+void StopGame();
+
+// ---- The program file's resources, loaded as data -----------------------------------------
+
+HMODULE LoadGameResources();
+
+// ---- Any program --------------------------------------------------------------------------
+
+// Starts exePath with an optional argument tail (may be NULL). False when it cannot start.
+bool DriverStartProgram(const char* exePath, const char* arguments, PROCESS_INFORMATION* process);
+// Waits up to timeoutMs for a visible top-level window of the process with this class name
+// and caption; NULL when none came.
+HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption,
+                         DWORD timeoutMs);
+// Waits up to timeoutMs for the process to end; true, with its exit code, when it did.
+bool DriverWaitForExit(HANDLE process, DWORD timeoutMs, DWORD* exitCode);
+// Ends a program that a failed check left running, and closes its handles.
+void DriverStopProgram(PROCESS_INFORMATION* process);
