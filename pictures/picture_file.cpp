@@ -4,8 +4,8 @@
 #include "pictures/picture_header.h"
 
 OPENFILENAMEA openFileParams;
-char fileNameBuffer[MAX_PATH];
-char fileTitleBuffer[MAX_PATH];
+char fileNameBuffer[FILE_NAME_BUFFER_SIZE];
+char fileTitleBuffer[FILE_NAME_BUFFER_SIZE];
 const char pictureFileFilter[] =
     "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)\0*.bmp;*.gif;*.jpg;*.jpeg\0"
     "Bitmaps (*.bmp)\0*.bmp\0"
@@ -25,11 +25,24 @@ void FillOpenFileParams(HWND owner)
     openFileParams.lpstrFilter = pictureFileFilter;
     openFileParams.nFilterIndex = 0;
     openFileParams.lpstrFile = fileNameBuffer;
-    openFileParams.nMaxFile = MAX_PATH;
+    openFileParams.nMaxFile = FILE_NAME_BUFFER_SIZE;
     openFileParams.lpstrFileTitle = fileTitleBuffer;
-    openFileParams.nMaxFileTitle = MAX_PATH;
+    openFileParams.nMaxFileTitle = FILE_NAME_BUFFER_SIZE;
     openFileParams.Flags = 0;
     openFileParams.lpstrDefExt = "bmp";
+}
+
+bool ChooseFileToOpen()
+{
+    if (GetOpenFileNameA(&openFileParams)) {
+        return true;
+    }
+    // A dialog that failed (rather than was cancelled) may have written the size it needed into
+    // the name's first bytes, which the next dialog would show as a name.
+    if (CommDlgExtendedError() != 0) {
+        ZeroMemory(fileNameBuffer, sizeof fileNameBuffer);
+    }
+    return false;
 }
 
 // Reads the whole file into a new movable block; the caller owns the block.

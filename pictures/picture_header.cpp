@@ -186,6 +186,61 @@ size_t FollowingGifFrame(const unsigned char* b, size_t size, size_t frame)
     return NextGifFrame(b, size, SkipSubBlocks(b, size, SkipColourTable(frame + 10, b[frame + 9]) + 1));
 }
 
+// Reads the LZW codes of one frame's data sub-blocks, starting at its code size byte, and says
+// whether each code is one that the table can hold at that point: a damaged stream that names a
+// code not yet defined sends Wine's GIF decoder writing past its buffers. Data that ends early is
+// left to the decoder, which shows what it got.
+bool GifCodesValid(const unsigned char* b, size_t size, size_t at)
+{
+    const unsigned LZW_CODES = 4096;
+    if (at >= size) {
+        return true;
+    }
+    const unsigned minimumSize = b[at++];
+    if (minimumSize < 1 || minimumSize > 11) {
+        return false;
+    }
+    const unsigned clear = 1u << minimumSize;
+    const unsigned end = clear + 1;
+    unsigned width = minimumSize + 1;
+    unsigned next = clear + 2;
+    bool havePrevious = false;
+    unsigned long bits = 0;
+    unsigned held = 0;
+    while (at < size && b[at] != 0) {
+        size_t blockEnd = at + 1 + b[at];
+        for (++at; at < blockEnd && at < size; ++at) {
+            bits |= static_cast<unsigned long>(b[at]) << held;
+            held += 8;
+            while (held >= width) {
+                const unsigned code = bits & ((1u << width) - 1);
+                bits >>= width;
+                held -= width;
+                if (code == clear) {
+                    width = minimumSize + 1;
+                    next = clear + 2;
+                    havePrevious = false;
+                    continue;
+                }
+                if (code == end) {
+                    return true;
+                }
+                if (havePrevious ? code > next : code >= clear) {
+                    return false;
+                }
+                if (havePrevious && next < LZW_CODES) {
+                    ++next;
+                    if (next == (1u << width) && width < 12) {
+                        ++width;
+                    }
+                }
+                havePrevious = true;
+            }
+        }
+    }
+    return true;
+}
+
 bool GifAcceptable(const unsigned char* b, size_t size)
 {
     if (size < 13) {
@@ -201,6 +256,9 @@ bool GifAcceptable(const unsigned char* b, size_t size)
         const Count height = Little16(b + frame + 7);
         frameBytes += width * height;
         if (!ClaimedSizeAllowed(width, height) || frameBytes > frameBytesAllowed) {
+            return false;
+        }
+        if (!GifCodesValid(b, size, SkipColourTable(frame + 10, b[frame + 9]))) {
             return false;
         }
     }

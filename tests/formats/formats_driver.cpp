@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "metafile_fixtures.h"
@@ -135,6 +136,61 @@ static bool MakeFolders(const std::wstring& relative, std::wstring* folder)
     return true;
 }
 
+// Paths of 250 UTF-16 units, within the 259 the dialog takes, in one script: each letter takes 2
+// (Greek) or 3 (Chinese) bytes in UTF-8, so the path is far longer than 260 bytes.
+static bool OpenLongPaths()
+{
+    static const struct {
+        const char* what;
+        wchar_t firstLetter;
+        int letters;  // in the alphabet from firstLetter on
+    } cases[] = {
+        {"a bitmap under a Greek path of 250 characters", L'\u03b1', 24},
+        {"a bitmap under a Chinese path of 250 characters", L'\u4e00', 400},
+    };
+    const size_t PATH_UNITS = 250;
+    const size_t FOLDER_LETTERS = 60;  // 180 bytes on Linux, whose names end at 255 bytes
+    bool good = true;
+    for (const auto& c : cases) {
+        std::wstring relative;
+        const std::wstring name = L"\u56fe.bmp";
+        size_t base = Wide(FixturePath("")).size();
+        size_t k = 0;
+        while (base + relative.size() + name.size() < PATH_UNITS) {
+            size_t room = PATH_UNITS - base - relative.size() - name.size();
+            if (!relative.empty() && room < 3) break;
+            size_t letters = std::min(FOLDER_LETTERS, room - 1);
+            for (size_t i = 0; i < letters; ++i) relative += static_cast<wchar_t>(c.firstLetter + (k++ % c.letters));
+            relative += L"\\";
+        }
+        if (relative.empty()) {
+            good = Fail("the fixture folder leaves no room for %s", c.what);
+            continue;
+        }
+        relative.erase(relative.size() - 1);
+        std::wstring folder;
+        if (!MakeFolders(relative, &folder)) {
+            good = Fail("the folders for %s can be made (error %lu)", c.what, GetLastError());
+            continue;
+        }
+        std::wstring target = folder + name;
+        if (!CopyFileW(Wide(FixturePath("pieces.bmp")).c_str(), target.c_str(), FALSE)) {
+            good = Fail("pieces.bmp can be copied for %s (error %lu)", c.what, GetLastError());
+            continue;
+        }
+        std::string path = Utf8(target);
+        DriverLog("path: %u characters, %u bytes in UTF-8", static_cast<unsigned>(target.size()),
+                  static_cast<unsigned>(path.size()));
+        if (!DriverCheck(target.size() < MAX_PATH && path.size() >= MAX_PATH,
+                         "%s: under 260 characters and over 260 bytes", c.what)) {
+            good = false;
+            continue;
+        }
+        if (!OpenAndExpect(c.what, path, -1, "pieces.bmp", 40, false)) good = false;
+    }
+    return good;
+}
+
 static bool ScenarioFolders()
 {
     // Names as escapes, so that the source file's encoding does not matter.
@@ -181,7 +237,7 @@ static bool ScenarioFolders()
         DriverLog("path: %s", Utf8(target).c_str());
         if (!OpenAndExpect(c.what, Utf8(target), -1, c.reference, 40, false)) good = false;
     }
-    return good;
+    return OpenLongPaths() && good;
 }
 
 int main(int argc, char** argv)

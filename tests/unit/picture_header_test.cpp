@@ -250,6 +250,9 @@ TEST(PictureHeaderAcceptable, GifScreensAndFramesStayWithinTheLimits)
         {"a frame of 65,535 x 65,535 on a 40 x 30 screen", MakeGif(40, 30, {{40, 30}, {65535, 65535}}), false},
         {"a frame 32,768 wide", MakeGif(40, 30, {{32768, 1}}), false},
         {"five frames at the largest size", MakeGif(8192, 8192, manyFrames), false},
+        // The data byte 0x3C holds the codes 4 (clear) and 7, which no table holds after a clear.
+        {"frame data naming an LZW code not yet defined", Patched(MakeGif(40, 30, {{40, 30}}), 38, 0x3C, 1), false},
+        {"frame data of another frame naming it", Patched(MakeGif(40, 30, {{40, 30}, {40, 30}}), 52, 0x3C, 1), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
