@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 typedef unsigned long long Count;
@@ -251,7 +253,12 @@ bool GifAcceptable(const unsigned char* b, size_t size)
     }
     const Count frameBytesAllowed = GIF_FRAME_BYTES_ALLOWED + GIF_FRAME_BYTES_PER_FILE_BYTE * size;
     Count frameBytes = 0;
-    for (size_t frame = FirstGifFrame(b, size); frame < size; frame = FollowingGifFrame(b, size, frame)) {
+    const size_t first = FirstGifFrame(b, size);
+    // A first frame with a zero side is no picture: the decoder hands out the stock bitmap.
+    if (first < size && (Little16(b + first + 5) == 0 || Little16(b + first + 7) == 0)) {
+        return false;
+    }
+    for (size_t frame = first; frame < size; frame = FollowingGifFrame(b, size, frame)) {
         const Count width = Little16(b + frame + 5);
         const Count height = Little16(b + frame + 7);
         frameBytes += width * height;
@@ -352,11 +359,12 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
     }
     Count at = 0;
     while (at + 8 <= declared) {
+        const unsigned type = Little32(b + at);
         const Count recordSize = Little32(b + at + 4);
         if (recordSize < 8 || recordSize % 4 != 0 || at + recordSize > declared) {
             return false;
         }
-        if (Little32(b + at) == EMR_EOF) {
+        if (type == EMR_EOF) {
             return true;
         }
         at += recordSize;
@@ -403,6 +411,90 @@ bool IsPlaceableMetafile(const unsigned char* bytes, size_t size)
     return size >= 4 && Little32(bytes) == 0x9AC6CDD7u;
 }
 
+// A TIFF file's numbers in the byte order its first two bytes name.
+struct TiffReader {
+    const unsigned char* b;
+    size_t size;
+    bool big;
+    Count U16(Count at) const { return big ? Big16(b + at) : Little16(b + at); }
+    Count U32(Count at) const { return big ? (U16(at) << 16) | U16(at + 2) : Little32(b + at); }
+};
+
+// Bytes a value of each TIFF field type takes; 0 for types no reader knows (left alone).
+Count TiffTypeBytes(Count type)
+{
+    static const unsigned char bytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < sizeof bytes ? bytes[type] : 0;
+}
+
+// The i-th value of an entry whose values are shorts or longs, wherever they are stored.
+Count TiffValue(const TiffReader& t, Count entry, Count i)
+{
+    const Count type = t.U16(entry + 2);
+    const Count count = t.U32(entry + 4);
+    const Count each = type == 3 ? 2 : 4;
+    const Count at = count * each <= 4 ? entry + 8 + i * each : t.U32(entry + 8) + i * each;
+    return each == 2 ? t.U16(at) : t.U32(at);
+}
+
+// Every directory of a TIFF file, its entries, the values they point at and the strips or tiles
+// that they name must lie within the file: Wine's TIFF decoder copies what they say.
+bool TiffAcceptable(const unsigned char* b, size_t size)
+{
+    const unsigned TIFF_DIRECTORIES = 64;
+    const unsigned STRIP_OFFSETS = 273, STRIP_BYTES = 279, TILE_OFFSETS = 324, TILE_BYTES = 325;
+    if (size < 8) {
+        return false;
+    }
+    TiffReader t = {b, size, b[0] == 'M'};
+    Count directory = t.U32(4);
+    for (unsigned n = 0; directory != 0; ++n) {
+        if (n == TIFF_DIRECTORIES || directory + 2 > size) {
+            return false;
+        }
+        const Count entries = t.U16(directory);
+        if (directory + 2 + 12 * entries + 4 > size) {
+            return false;
+        }
+        Count offsets = 0, counts = 0;
+        for (Count e = 0; e < entries; ++e) {
+            const Count entry = directory + 2 + 12 * e;
+            const Count tag = t.U16(entry);
+            const Count type = t.U16(entry + 2);
+            const Count bytes = TiffTypeBytes(type) * static_cast<Count>(t.U32(entry + 4));
+            if (bytes > 4 && t.U32(entry + 8) + bytes > size) {
+                return false;
+            }
+            const bool places = tag == STRIP_OFFSETS || tag == TILE_OFFSETS;
+            const bool lengths = tag == STRIP_BYTES || tag == TILE_BYTES;
+            if ((places || lengths) && type != 3 && type != 4) {
+                return false;
+            }
+            if (places) {
+                offsets = entry;
+            } else if (lengths) {
+                counts = entry;
+            }
+        }
+        if (offsets != 0 && counts != 0) {
+            const Count pieces = std::min(t.U32(offsets + 4), t.U32(counts + 4));
+            for (Count i = 0; i < pieces; ++i) {
+                if (TiffValue(t, offsets, i) + TiffValue(t, counts, i) > size) {
+                    return false;
+                }
+            }
+        }
+        directory = t.U32(directory + 2 + 12 * entries);
+    }
+    return true;
+}
+
+bool IsTiff(const unsigned char* bytes, size_t size)
+{
+    return size >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                         (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
+}
+
 bool IsBitmap(const unsigned char* bytes, size_t size) { return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
 bool IsGif(const unsigned char* bytes, size_t size) { return size >= 4 && memcmp(bytes, "GIF8", 4) == 0; }
@@ -438,6 +530,9 @@ bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
     }
     if (IsPlaceableMetafile(bytes, size)) {
         return PlaceableMetafileAcceptable(bytes, size);
+    }
+    if (IsTiff(bytes, size)) {
+        return TiffAcceptable(bytes, size);
     }
     return true;
 }

@@ -5,11 +5,13 @@
 // The fixtures are made by make-fixtures.sh; the metafile and the folders are made here.
 #include <windows.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "metafile_fixtures.h"
 #include "testkit/testkit.h"
@@ -240,11 +242,87 @@ static bool ScenarioFolders()
     return OpenLongPaths() && good;
 }
 
+// ---- Every real picture of the fixture folder ---------------------------------------------
+
+// Opens each file of the fixture folder, in name order, under "All Files (*.*)": each must either
+// start a new game or bring "File did not load properly.", within the time bound, and the game must
+// live on. Prints a line per file and the counts per kind of file.
+static bool ScenarioRealPictures()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(FixturePath("*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty()) return Fail("pictures in the fixture folder");
+    if (!StartGame()) return false;
+    if (!WaitForPlay(20000, NULL)) return Fail("play begins");
+    struct Counts {
+        int loaded, refused;
+    };
+    std::vector<std::pair<std::string, Counts>> kinds;
+    bool good = true;
+    int fileType = ALL_FILES_TYPE;
+    for (const std::string& name : names) {
+        std::string kind = name.find('.') == std::string::npos ? "none" : name.substr(name.rfind('.') + 1);
+        std::transform(kind.begin(), kind.end(), kind.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+        PostMenuCommand(IDM_OPEN_IMAGE);
+        HWND dialog = WaitForOpenDialog(10000);
+        if (dialog == NULL) {
+            good = Fail("the open-file dialog opens for %s", name.c_str());
+            break;
+        }
+        if (fileType >= 0 && !ChooseFileType(dialog, fileType)) return false;
+        fileType = -1;
+        if (!EnterFileName(dialog, FixturePath(name.c_str()), false) || !ConfirmOpenDialog(dialog)) return false;
+        HWND box = NULL;
+        BoardView board;
+        bool newGame = false;
+        WaitFor(
+            [&] {
+                box = FindGameDialog();
+                newGame = box == NULL && ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25] &&
+                          AllTilesDisabled(board);
+                return box != NULL || newGame;
+            },
+            20000);
+        DWORD exitCode = 0;
+        if (WaitForGameExit(0, &exitCode)) {
+            DriverLog("result\t%s\tcrash\t%s", kind.c_str(), name.c_str());
+            return Fail("the game lives on after %s; it ended with exit code %lu", name.c_str(), exitCode);
+        }
+        if (box == NULL && !newGame) {
+            DriverLog("result\t%s\thang\t%s", kind.c_str(), name.c_str());
+            return Fail("%s gives a new game or the failure message within 20 s; neither came", name.c_str());
+        }
+        const char* outcome = newGame ? "loaded" : "refused";
+        if (newGame) {
+            if (!WaitForPlay(20000, NULL)) good = Fail("play begins after %s loaded", name.c_str());
+        } else if (!ExpectMessageBox("File did not load properly.", "warning", 3000)) {
+            good = false;
+            outcome = "other message";
+        }
+        DriverLog("result\t%s\t%s\t%s", kind.c_str(), outcome, name.c_str());
+        size_t k = 0;
+        while (k < kinds.size() && kinds[k].first != kind) ++k;
+        if (k == kinds.size()) kinds.push_back({kind, Counts{0, 0}});
+        (newGame ? kinds[k].second.loaded : kinds[k].second.refused)++;
+    }
+    for (const auto& k : kinds) DriverLog("kind\t%s\t%d\t%d", k.first.c_str(), k.second.loaded, k.second.refused);
+    return good;
+}
+
 int main(int argc, char** argv)
 {
     static const ScenarioEntry scenarios[] = {
         {"formats", ScenarioFormats},
         {"folders", ScenarioFolders},
+        {"real-pictures", ScenarioRealPictures},
     };
     return RunScenarioNamed("tarvel_formats_driver", scenarios, sizeof scenarios / sizeof scenarios[0], argc, argv);
 }

@@ -486,3 +486,58 @@ TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
         EXPECT_EQ(c.mayRead, OleDecoderMayRead(exact.get(), c.bytes.size())) << c.name;
     }
 }
+
+// ---- TIFF -----------------------------------------------------------------------------------
+
+// A little-endian TIFF of 4 x 2 grey pixels: the header, one directory of 7 entries at offset 8
+// (width, height, bits, compression, photometric, strip offset, strip bytes) and the 8 pixels.
+static Bytes MakeTiff()
+{
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const unsigned entries[][3] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},
+                                   {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
+    b.resize(8 + 2 + 7 * 12 + 4 + 8, 0x80);
+    PutLittle(&b, 8, 7, 2);
+    for (size_t i = 0; i < 7; ++i) {
+        size_t at = 10 + 12 * i;
+        PutLittle(&b, at, entries[i][0], 2);
+        PutLittle(&b, at + 2, entries[i][1], 2);
+        PutLittle(&b, at + 4, 1, 4);
+        PutLittle(&b, at + 8, entries[i][2], 4);
+    }
+    PutLittle(&b, 10 + 7 * 12, 0, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, TiffDirectoriesAndStripsStayWithinTheFile)
+{
+    const Bytes tiff = MakeTiff();
+    const size_t stripOffset = 10 + 5 * 12 + 8, stripBytes = 10 + 6 * 12 + 8, next = 10 + 7 * 12;
+    Bytes bits = Patched(Patched(tiff, 10 + 2 * 12 + 4, 3, 4), 10 + 2 * 12 + 8, 0xFFFF0000u, 4);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a whole TIFF", tiff, true},
+        {"its directory said to start past the end", Patched(tiff, 4, 0x10000, 4), false},
+        {"more directory entries than the file holds", Patched(tiff, 8, 200, 2), false},
+        {"its strip starting 1 byte later than the pixels allow", Patched(tiff, stripOffset, 8 + 2 + 7 * 12 + 5, 4),
+         false},
+        {"its strip 4 GB long", Patched(tiff, stripBytes, 0xFFFFFFFFu, 4), false},
+        {"three bits-per-sample values stored past the end", bits, false},
+        {"a next directory that is the first one again, for ever", Patched(tiff, next, 8, 4), false},
+        {"cut inside its pixels", Cut(tiff, tiff.size() - 1), false},
+        {"8 bytes of header alone", Cut(tiff, 8), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, GifWhoseFirstFrameHasNoPixelsIsRefused)
+{
+    EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{0, 20000}})));
+    EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{40, 0}, {40, 30}})));
+    EXPECT_TRUE(Acceptable(MakeGif(40, 30, {{40, 30}, {0, 30}})));
+}
