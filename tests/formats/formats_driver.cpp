@@ -21,6 +21,24 @@ static const int ALL_FILES_TYPE = 5;  // "All Files (*.*)", the sixth pair of th
 // What the tiles showed last: the picture that a failed load must bring back.
 static Picture shown;
 
+// After a confirmed open-file dialog: waits for a new game (the tiles back in their own slots,
+// the gap's tile shown, all disabled) or for a message box, which goes to *box. True for a new game.
+static bool AwaitLoadOutcome(DWORD timeoutMs, HWND* box)
+{
+    bool newGame = false;
+    BoardView board;
+    *box = NULL;
+    WaitFor(
+        [&] {
+            *box = FindGameDialog();
+            newGame = *box == NULL && ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25] &&
+                      AllTilesDisabled(board);
+            return *box != NULL || newGame;
+        },
+        timeoutMs);
+    return newGame;
+}
+
 // Opens the file through the dialog, choosing the file type first when fileType is not -1. With a
 // reference the load must start a new game whose tiles show it; without one the game must say
 // "File did not load properly." and show the picture from before. When the platform may lack
@@ -39,17 +57,8 @@ static bool OpenAndExpect(const char* what, const std::string& path, int fileTyp
     if (fileType >= 0 && !ChooseFileType(dialog, fileType)) return false;
     if (!EnterFileName(dialog, path, false) || !ConfirmOpenDialog(dialog)) return false;
 
-    bool newGame = false;
     HWND box = NULL;
-    BoardView board;
-    WaitFor(
-        [&] {
-            box = FindGameDialog();
-            newGame = box == NULL && ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25] &&
-                      AllTilesDisabled(board);
-            return box != NULL || newGame;
-        },
-        8000);
+    bool newGame = AwaitLoadOutcome(8000, &box);
     if (reference != NULL && newGame) {
         bool good = ExpectTilesShow(expected, tolerance, what, 3000);
         shown = expected;
@@ -281,16 +290,7 @@ static bool ScenarioRealPictures()
         fileType = -1;
         if (!EnterFileName(dialog, FixturePath(name.c_str()), false) || !ConfirmOpenDialog(dialog)) return false;
         HWND box = NULL;
-        BoardView board;
-        bool newGame = false;
-        WaitFor(
-            [&] {
-                box = FindGameDialog();
-                newGame = box == NULL && ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25] &&
-                          AllTilesDisabled(board);
-                return box != NULL || newGame;
-            },
-            20000);
+        bool newGame = AwaitLoadOutcome(20000, &box);
         DWORD exitCode = 0;
         if (WaitForGameExit(0, &exitCode)) {
             DriverLog("result\t%s\tcrash\t%s", kind.c_str(), name.c_str());

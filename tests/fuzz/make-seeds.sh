@@ -7,7 +7,7 @@
 # With a largest size, larger files are left out.
 set -eu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-out=$1
+out=$(realpath -m "$1")
 largest=${2:-}
 rm -rf "$out"
 mkdir -p "$out"
