@@ -345,6 +345,26 @@ const size_t EMF_BYTES_AT = 48;
 const size_t PLACEABLE_HEADER = 22;
 const size_t METAFILE_HEADER = 18;
 
+// BITBLT, STRETCHBLT and MASKBLT: their destination follows their own bounds.
+bool IsEnhancedMetafileBlit(unsigned type) { return type >= 76 && type <= 78; }
+
+int Signed32(const unsigned char* at) { return static_cast<int>(Little32(at)); }
+
+// A block transfer must land within the picture's bounds (the header's, inclusive): Wine's player
+// reads outside its buffers for one that lands beyond them.
+bool BlitWithinBounds(const unsigned char* b, Count at, Count recordSize)
+{
+    const Count BLIT_FIELDS = 40;
+    if (recordSize < BLIT_FIELDS) {
+        return false;
+    }
+    const long long left = Signed32(b + 8), top = Signed32(b + 12), right = Signed32(b + 16), bottom = Signed32(b + 20);
+    const long long x = Signed32(b + at + 24), y = Signed32(b + at + 28);
+    const long long width = Signed32(b + at + 32), height = Signed32(b + at + 36);
+    const long long x2 = x + width + (width > 0 ? -1 : 1), y2 = y + height + (height > 0 ? -1 : 1);
+    return std::min(x, x2) >= left && std::max(x, x2) <= right && std::min(y, y2) >= top && std::max(y, y2) <= bottom;
+}
+
 // The records of an enhanced metafile, each a type and a size, from the header record to the end
 // record; the player walks them by their sizes and trusts the header's count of bytes, so every
 // size must be whole, a multiple of 4 and within the file, and the end record must be there.
@@ -366,6 +386,9 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
         }
         if (type == EMR_EOF) {
             return true;
+        }
+        if (IsEnhancedMetafileBlit(type) && !BlitWithinBounds(b, at, recordSize)) {
+            return false;
         }
         at += recordSize;
     }

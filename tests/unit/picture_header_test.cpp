@@ -429,6 +429,25 @@ static Bytes MakePlaceableMetafile()
     return b;
 }
 
+// The same metafile with bounds of 0 to 159 and 0 to 119 and, before its end record, a 100-byte
+// block transfer to x, y of width x height.
+static Bytes WithBlit(int x, int y, int width, int height)
+{
+    Bytes b = MakeEnhancedMetafile();
+    PutLittle(&b, 16, 159, 4);
+    PutLittle(&b, 20, 119, 4);
+    Bytes blit(100, 0);
+    PutLittle(&blit, 0, 76, 4);
+    PutLittle(&blit, 4, 100, 4);
+    PutLittle(&blit, 24, static_cast<unsigned>(x), 4);
+    PutLittle(&blit, 28, static_cast<unsigned>(y), 4);
+    PutLittle(&blit, 32, static_cast<unsigned>(width), 4);
+    PutLittle(&blit, 36, static_cast<unsigned>(height), 4);
+    b.insert(b.begin() + 104, blit.begin(), blit.end());
+    PutLittle(&b, 48, static_cast<unsigned>(b.size()), 4);
+    return b;
+}
+
 TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
 {
     const Bytes emf = MakeEnhancedMetafile();
@@ -445,6 +464,12 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"an enhanced metafile record reaching past the end", Patched(emf, 92, 0xFFFFFFF0u, 4), false},
         {"an enhanced metafile without its end record", Cut(Patched(emf, 48, 104, 4), 104), false},
         {"an enhanced metafile cut inside its header", Cut(emf, 50), false},
+        {"a block transfer within the bounds", WithBlit(128, 96, 32, 24), true},
+        {"a block transfer drawn right to left within the bounds", WithBlit(159, 0, -160, 120), true},
+        // Wine's player crashed on these two (damaged copies of a real metafile).
+        {"a block transfer reaching 9 rows below the bounds", WithBlit(0, 104, 32, 24), false},
+        {"a block transfer 65,536 rows down", WithBlit(0, 65536, 32, 24), false},
+        {"a block transfer record too short for its destination", Patched(WithBlit(0, 0, 8, 8), 108, 36, 4), false},
         {"a whole placeable metafile", wmf, true},
         {"a placeable metafile claiming more words than the file has", Patched(wmf, 28, 18, 4), false},
         {"a placeable metafile record of size 0", Patched(wmf, 40, 0, 4), false},
