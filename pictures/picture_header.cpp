@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -395,6 +396,15 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
     return false;
 }
 
+const unsigned META_DELETEOBJECT = 0x01F0;
+
+// The records that make a pen, brush, font, palette, pattern brush or region.
+bool MetafileMakesObject(unsigned function)
+{
+    static const unsigned making[] = {0x02FA, 0x02FB, 0x02FC, 0x00F7, 0x0142, 0x01F9, 0x06FF};
+    return std::find(making, making + sizeof making / sizeof making[0], function) != making + sizeof making / sizeof making[0];
+}
+
 // A placeable Windows metafile: its own 22-byte header, the metafile header (its size and the
 // file's in 16-bit words), then records of a size in words and a function, up to the end record
 // (function 0).
@@ -409,14 +419,28 @@ bool PlaceableMetafileAcceptable(const unsigned char* b, size_t size)
     if (Little16(header + 2) != METAFILE_HEADER / 2 || declared > available) {
         return false;
     }
+    // The player keeps each object that a record makes in the first free place of a table of the
+    // header's size, and a record frees a place by its number; an object made with no place free
+    // is never freed (a GDI object lost with each load).
+    std::vector<bool> taken(Little16(header + 10), false);
     Count at = METAFILE_HEADER;
     while (at + 6 <= declared) {
         const Count recordSize = 2 * static_cast<Count>(Little32(header + at));
         if (recordSize < 6 || at + recordSize > declared) {
             return false;
         }
-        if (Little16(header + at + 4) == 0) {
+        const unsigned function = Little16(header + at + 4);
+        if (function == 0) {
             return true;
+        }
+        if (MetafileMakesObject(function)) {
+            std::vector<bool>::iterator place = std::find(taken.begin(), taken.end(), false);
+            if (place == taken.end()) {
+                return false;
+            }
+            *place = true;
+        } else if (function == META_DELETEOBJECT && recordSize >= 8 && Little16(header + at + 6) < taken.size()) {
+            taken[Little16(header + at + 6)] = false;
         }
         at += recordSize;
     }

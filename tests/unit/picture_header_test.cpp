@@ -448,6 +448,26 @@ static Bytes WithBlit(int x, int y, int width, int height)
     return b;
 }
 
+// A placeable metafile whose table holds one object, making two brushes, with the first deleted
+// between them or not.
+static Bytes WithTwoBrushes(bool deleteBetween)
+{
+    Bytes b = MakePlaceableMetafile();
+    Bytes brush(14, 0);
+    PutLittle(&brush, 0, 7, 4);
+    PutLittle(&brush, 4, 0x02FC, 2);
+    Bytes remove(8, 0);
+    PutLittle(&remove, 0, 4, 4);
+    PutLittle(&remove, 4, 0x01F0, 2);
+    Bytes records = brush;
+    if (deleteBetween) records.insert(records.end(), remove.begin(), remove.end());
+    records.insert(records.end(), brush.begin(), brush.end());
+    b.insert(b.begin() + 50, records.begin(), records.end());
+    PutLittle(&b, 28, static_cast<unsigned>((b.size() - 22) / 2), 4);
+    PutLittle(&b, 32, 1, 2);
+    return b;
+}
+
 TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
 {
     const Bytes emf = MakeEnhancedMetafile();
@@ -476,6 +496,9 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"a placeable metafile record reaching past the end", Patched(wmf, 40, 0x7FFFFFFF, 4), false},
         {"a placeable metafile without its end record", Patched(wmf, 54, 0x0214, 2), false},
         {"a placeable metafile with a header of another size", Patched(wmf, 24, 12, 2), false},
+        {"two brushes in a table of one, the first deleted before the second", WithTwoBrushes(true), true},
+        // The player never frees the second: a GDI object lost with each load.
+        {"two brushes in a table of one, none deleted", WithTwoBrushes(false), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
