@@ -290,8 +290,10 @@ JpegFrameSearch FindJpegFrame(const unsigned char* b, size_t size, size_t* lengt
         if (at >= size) {
             return FRAME_MISSING;
         }
+        // A lost marker: the decoder would hunt for one in whatever bytes follow, and what it
+        // decodes from them depends on what its memory held (seen under Wine).
         if (b[at] != 0xFF) {
-            return FRAME_LEFT_TO_DECODER;
+            return FRAME_MISSING;
         }
         while (at < size && b[at] == 0xFF) {
             ++at;

@@ -43,7 +43,7 @@ for preset in win64 win32; do
       "$PWD/$out/scale/loader-scale.tsv" >"$out/scale.log" 2>&1 || status=1
     bash harness/wine-run.sh --template "build/$preset/wine/template" --timeout 3600 --name real-pictures \
       --artifacts "$out/real-pictures" "$formats/tarvel_formats_driver.exe" real-pictures \
-      "build/$preset/app/TarvelShuffle.exe" "$formats/real-pictures-all" >"$out/real-pictures.log" 2>&1 || status=1
+      "build/$preset/app/TarvelShuffle.exe" "$PWD/$formats/real-pictures-all" >"$out/real-pictures.log" 2>&1 || status=1
     exit $status
   ) &
   pids+=($!)

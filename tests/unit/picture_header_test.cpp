@@ -325,7 +325,7 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
     Bytes scanFirst = {0xFF, 0xD8, 0xFF, 0xDA, 0, 2};
     scanFirst.insert(scanFirst.end(), good.begin() + 2, good.end());
     Bytes lost = good;
-    lost[8] = 0x00;  // the table's marker is gone: the decoder looks for the next one itself
+    lost[8] = 0x00;  // the table's marker is gone: the decoder would hunt for one in the bytes after
     struct Case {
         const char* name;
         Bytes bytes;
@@ -335,7 +335,7 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
         {"a progressive frame at the largest size", MakeJpeg(8192, 8192, 0xC2), true},
         {"fill bytes before the frame marker", filled, true},
         {"a height of 0, to be set later in the file", MakeJpeg(40, 0), true},
-        {"bytes that are no marker before the frame", lost, true},
+        {"bytes that are no marker before the frame", lost, false},
         {"a frame of 20,000 x 20,000", MakeJpeg(20000, 20000), false},
         {"a progressive frame of 65,535 x 65,535", MakeJpeg(65535, 65535, 0xC2), false},
         {"a frame 32,768 wide", MakeJpeg(32768, 1), false},
