@@ -63,14 +63,32 @@ static void DrawBackground(HDC paintContext, const RECT& client)
     DeleteDC(textureContext);
 }
 
-// Every paint puts all 25 tiles on their slots for the client size of the moment.
+bool skipMovesOfPlacedTiles = true;
+
+// Where the tile's window stands now, in the main window's client coordinates: read from the
+// window itself, so a tile moved by anyone else is still put back.
+static bool StandsOnSlot(HWND tile, const SlotRect& slot)
+{
+    RECT standing;
+    GetWindowRect(tile, &standing);
+    MapWindowPoints(HWND_DESKTOP, GetParent(tile), reinterpret_cast<POINT*>(&standing), 2);
+    return standing.left == slot.x && standing.top == slot.y && standing.right - standing.left == slot.width
+        && standing.bottom - standing.top == slot.height;
+}
+
+// Every paint puts all 25 tiles on their slots for the client size of the moment; a tile that
+// already stands exactly there is left alone, since its move would change nothing.
 static void LayOutTiles(const RECT& client)
 {
     ComputeSlotRects(client.right, client.bottom);
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
         for (int row = 0; row < BOARD_ROWS; ++row) {
             const SlotRect& slot = slotRects[board[column][row].slot];
-            MoveWindow(AsWindow(board[column][row].window), slot.x, slot.y, slot.width, slot.height, TRUE);
+            HWND tile = AsWindow(board[column][row].window);
+            if (skipMovesOfPlacedTiles && StandsOnSlot(tile, slot)) {
+                continue;
+            }
+            MoveWindow(tile, slot.x, slot.y, slot.width, slot.height, TRUE);
         }
     }
 }

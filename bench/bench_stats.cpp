@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -53,6 +54,41 @@ std::vector<double> PairedRatios(const std::vector<double>& numerator, const std
         }
     }
     return ratios;
+}
+
+Interval MedianInterval(std::vector<double> samples)
+{
+    Interval interval = {0, 0};
+    size_t n = samples.size();
+    if (n < 6) {
+        return interval;
+    }
+    std::sort(samples.begin(), samples.end());
+    // Ranks n/2 -+ 1.96 sqrt(n)/2 from the normal approximation of the binomial, 1-based.
+    double half = 0.98 * std::sqrt(static_cast<double>(n));
+    long low = static_cast<long>(std::floor(static_cast<double>(n) / 2 - half));
+    long high = static_cast<long>(std::ceil(static_cast<double>(n) / 2 + 1 + half));
+    low = std::max(low, 1L);
+    high = std::min(high, static_cast<long>(n));
+    interval.low = samples[static_cast<size_t>(low - 1)];
+    interval.high = samples[static_cast<size_t>(high - 1)];
+    return interval;
+}
+
+std::string IntervalFields(const char* key, const Interval& interval)
+{
+    std::string base(key);
+    return NumberField((base + "_ci_low").c_str(), interval.low) + NumberField((base + "_ci_high").c_str(), interval.high);
+}
+
+void MarkRequests(const char* edge, const char* label, unsigned long processId, int reps)
+{
+    char name[160];
+    std::snprintf(name, sizeof name, "tarvel-mark:%s:%s:%04lx:%d", edge, label, processId, reps);
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, name);
+    if (event != NULL) {
+        CloseHandle(event);
+    }
 }
 
 std::string NumberField(const char* key, double value)

@@ -1,7 +1,12 @@
 // Click to repaint: from a real button press (SendInput) to the moved piece on the screen in its
 // new slot and the background in its old one, with a 3840 x 2160 picture in the game; and the
-// same for the floor program, whose click only swaps its colour. Screen pixels are polled.
+// same for the floor program, whose click only swaps its colour. Screen pixels are polled. Both
+// programs run side by side and are clicked in turn, the order swapped every round, so that each
+// game click has a floor click beside it; the window to be clicked is brought to the front first,
+// outside the time, so that no click pays for an activation.
 //   click_bench.exe <game.exe> <floor.exe> <picture of the 25 piece colours> [--reps N]
+//                   [--count-requests]
+// --count-requests marks each click in the wineserver's trace instead of printing times.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +25,9 @@ static const double GIVE_UP_MS = 5000.0;
 static const int COLOUR_TOLERANCE = 24;
 
 static HDC screenContext;
+static bool countRequests;
+static const char* markLabel;  // the label of the click being marked
+static DWORD markedProcess;
 
 static void PressLeftButton()
 {
@@ -44,11 +52,18 @@ static double TimeClick(POINT at, Painted painted)
 {
     SetCursorPos(at.x, at.y);
     PumpMessages(60);
+    if (countRequests) {
+        MarkRequests("begin", markLabel, markedProcess, 1);
+    }
     double start = NowMs();
     PressLeftButton();
     while (NowMs() - start < GIVE_UP_MS) {
         if (painted()) {
-            return NowMs() - start;
+            double ms = NowMs() - start;
+            if (countRequests) {
+                MarkRequests("end", markLabel, markedProcess, 1);
+            }
+            return ms;
         }
         Sleep(1);
     }
@@ -65,77 +80,137 @@ static bool RecoverFromSolved(BoardView* board)
     return WaitForNewGame() && ReadBoard(board);
 }
 
-// Clicks a random piece other than the gap: it moves into the gap.
-static bool MeasureGame(const char* game, const std::string& picture, int reps, std::vector<double>* samples)
-{
-    SetGamePath(game);
-    if (!StartGame() || !WaitForPlay(30000, NULL) || !OpenPictureAndPlay(picture)) {
-        return false;
-    }
+struct GameSide {
     BoardView board;
-    if (!ReadBoard(&board)) {
-        return Fail("the board can be read");
+    int misses;
+};
+
+// Clicks a random piece other than the gap: it moves into the gap. The time, or -1.
+static bool ClickGame(GameSide* game, bool counted, std::vector<double>* samples)
+{
+    BoardView& board = game->board;
+    BringToFront(GameWindow());
+    PumpMessages(20);
+    int gap = board.slot[25];
+    int tile = 1 + std::rand() % 24;
+    POINT from = SlotCentre(board, board.slot[tile]);
+    POINT to = SlotCentre(board, gap);
+    COLORREF piece = PieceColour(tile);
+    markLabel = "click_game";
+    GetWindowThreadProcessId(GameWindow(), &markedProcess);
+    double ms = TimeClick(from, [from, to, piece] {
+        return Near(GetPixel(screenContext, to.x, to.y), piece) && !Near(GetPixel(screenContext, from.x, from.y), piece);
+    });
+    if (counted && ms >= 0) {
+        samples->push_back(ms);
+    } else if (counted) {
+        ++game->misses;
+        samples->push_back(-1);
     }
-    std::srand(4242);
-    int misses = 0;
-    for (int i = 0; i <= reps; ++i) {
-        int gap = board.slot[25];
-        int tile = 1 + std::rand() % 24;
-        POINT from = SlotCentre(board, board.slot[tile]);
-        POINT to = SlotCentre(board, gap);
-        COLORREF piece = PieceColour(tile);
-        double ms = TimeClick(from, [from, to, piece] {
-            return Near(GetPixel(screenContext, to.x, to.y), piece) && !Near(GetPixel(screenContext, from.x, from.y), piece);
-        });
-        // The first click only brings the pointer and the window into their places.
-        if (i > 0 && ms >= 0) {
-            samples->push_back(ms);
-        } else if (i > 0) {
-            ++misses;
-        }
-        if (!WaitFor([&board, tile, gap] { return ReadBoard(&board) && board.slot[tile] == gap; }, 5000)) {
-            return Fail("tile %d moves into the gap, slot %d; seen %s", tile, gap, DescribeBoard(board).c_str());
-        }
-        if (BoardInOwnSlots(board) && !RecoverFromSolved(&board)) {
-            return Fail("a new game after the board was solved");
-        }
-        PumpMessages(100);
+    if (!WaitFor([&board, tile, gap] { return ReadBoard(&board) && board.slot[tile] == gap; }, 5000)) {
+        return Fail("tile %d moves into the gap, slot %d; seen %s", tile, gap, DescribeBoard(board).c_str());
     }
-    if (misses > 0) {
-        PrintNote("%d of the game's clicks were not seen painted within %.0f s", misses, GIVE_UP_MS / 1000);
+    if (BoardInOwnSlots(board) && !RecoverFromSolved(&board)) {
+        return Fail("a new game after the board was solved");
     }
-    StopGame();
+    PumpMessages(100);
     return true;
 }
 
-static bool MeasureFloor(const char* floorProgram, int reps, std::vector<double>* samples)
+struct FloorSide {
+    HWND window;
+    POINT middle;
+    bool second;
+};
+
+static void ClickFloor(FloorSide* floor, bool counted, std::vector<double>* samples)
 {
-    PROCESS_INFORMATION process;
-    if (!DriverStartProgram(floorProgram, NULL, &process)) {
+    BringToFront(floor->window);
+    PumpMessages(20);
+    floor->second = !floor->second;
+    COLORREF wanted = floor->second ? FLOOR_SECOND_COLOUR : FLOOR_FIRST_COLOUR;
+    POINT middle = floor->middle;
+    markLabel = "click_floor";
+    GetWindowThreadProcessId(floor->window, &markedProcess);
+    double ms = TimeClick(middle, [middle, wanted] { return Near(GetPixel(screenContext, middle.x, middle.y), wanted); });
+    if (counted) {
+        samples->push_back(ms);
+    }
+    PumpMessages(100);
+}
+
+// The floor program's window, moved beside the game's.
+static bool StartFloor(const char* floorProgram, PROCESS_INFORMATION* process, FloorSide* floor)
+{
+    if (!DriverStartProgram(floorProgram, NULL, process)) {
         return Fail("the floor program %s starts", floorProgram);
     }
-    HWND window = DriverWaitForWindow(process.dwProcessId, FLOOR_CLASS_NAME, FLOOR_CLASS_NAME, 20000);
-    if (window == NULL) {
-        DriverStopProgram(&process);
+    floor->window = DriverWaitForWindow(process->dwProcessId, FLOOR_CLASS_NAME, FLOOR_CLASS_NAME, 20000);
+    if (floor->window == NULL) {
         return Fail("the floor program's window within 20 s");
     }
+    RECT game;
+    GetWindowRect(GameWindow(), &game);
+    SetWindowPos(floor->window, NULL, game.right + 8, game.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages(200);
     RECT client;
-    GetClientRect(window, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    ClientToScreen(window, &middle);
-    WaitFor([middle] { return Near(GetPixel(screenContext, middle.x, middle.y), FLOOR_FIRST_COLOUR); }, 10000);
-    bool second = false;
-    for (int i = 0; i <= reps; ++i) {
-        second = !second;
-        COLORREF wanted = second ? FLOOR_SECOND_COLOUR : FLOOR_FIRST_COLOUR;
-        double ms = TimeClick(middle, [middle, wanted] { return Near(GetPixel(screenContext, middle.x, middle.y), wanted); });
-        if (i > 0 && ms >= 0) {
-            samples->push_back(ms);
-        }
-        PumpMessages(100);
+    GetClientRect(floor->window, &client);
+    floor->middle = {client.right / 2, client.bottom / 2};
+    ClientToScreen(floor->window, &floor->middle);
+    floor->second = false;
+    POINT middle = floor->middle;
+    return WaitFor([middle] { return Near(GetPixel(screenContext, middle.x, middle.y), FLOOR_FIRST_COLOUR); }, 10000)
+        || Fail("the floor program's colour on the screen");
+}
+
+// Rounds of one game click and one floor click, the order swapped every round; the first round
+// only brings the pointer and the windows into their places.
+static bool Measure(const char* gameProgram, const char* floorProgram, const std::string& picture, int reps,
+                    std::vector<double>* game, std::vector<double>* floor)
+{
+    SetGamePath(gameProgram);
+    if (!StartGame() || !WaitForPlay(30000, NULL) || !OpenPictureAndPlay(picture)) {
+        return false;
     }
-    DriverStopProgram(&process);
-    return true;
+    GameSide gameSide = {};
+    if (!ReadBoard(&gameSide.board)) {
+        return Fail("the board can be read");
+    }
+    PROCESS_INFORMATION floorProcess = {};
+    FloorSide floorSide = {};
+    bool done = StartFloor(floorProgram, &floorProcess, &floorSide);
+    std::srand(4242);
+    for (int i = 0; done && i <= reps; ++i) {
+        bool counted = i > 0;
+        if (i % 2 == 0) {
+            done = ClickGame(&gameSide, counted, game);
+            ClickFloor(&floorSide, counted, floor);
+        } else {
+            ClickFloor(&floorSide, counted, floor);
+            done = ClickGame(&gameSide, counted, game);
+        }
+    }
+    if (gameSide.misses > 0) {
+        PrintNote("%d of the game's clicks were not seen painted within %.0f s", gameSide.misses, GIVE_UP_MS / 1000);
+    }
+    DriverStopProgram(&floorProcess);
+    StopGame();
+    return done;
+}
+
+// Samples of -1 (a click not seen painted) and their partners are left out.
+static void DropMisses(std::vector<double>* a, std::vector<double>* b)
+{
+    std::vector<double> keptA;
+    std::vector<double> keptB;
+    for (size_t i = 0; i < a->size() && i < b->size(); ++i) {
+        if ((*a)[i] >= 0 && (*b)[i] >= 0) {
+            keptA.push_back((*a)[i]);
+            keptB.push_back((*b)[i]);
+        }
+    }
+    *a = keptA;
+    *b = keptB;
 }
 
 int main(int argc, char** argv)
@@ -145,8 +220,12 @@ int main(int argc, char** argv)
         return 2;
     }
     int reps = DEFAULT_REPS;
-    if (argc >= 6 && std::strcmp(argv[4], "--reps") == 0) {
-        reps = std::atoi(argv[5]);
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--count-requests") == 0) {
+            countRequests = true;
+        }
     }
     screenContext = GetDC(NULL);
     std::string picture = DriverWindowsPath(argv[3]);
@@ -158,19 +237,21 @@ int main(int argc, char** argv)
     }
     std::vector<double> game;
     std::vector<double> floor;
-    bool done = MeasureGame(argv[1], picture, reps, &game)
-        && MeasureFloor(DriverWindowsPath(argv[2]).c_str(), reps, &floor);
+    bool done = Measure(argv[1], DriverWindowsPath(argv[2]).c_str(), picture, reps, &game, &floor);
     ReleaseDC(NULL, screenContext);
     if (!done) {
         StopGame();
         return 1;
     }
-    Spread gameSpread = SpreadOf(game);
-    Spread floorSpread = SpreadOf(floor);
+    if (countRequests) {
+        return 0;
+    }
+    DropMisses(&game, &floor);
+    std::vector<double> ratios = PairedRatios(game, floor);
     char size[32];
     std::snprintf(size, sizeof size, "%dx%d", width, height);
-    PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", gameSpread)
-                             + SpreadFields("floor_ms", floorSpread)
-                             + NumberField("ratio", floorSpread.median > 0 ? gameSpread.median / floorSpread.median : 0));
+    PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", SpreadOf(game))
+                             + SpreadFields("floor_ms", SpreadOf(floor)) + SpreadFields("ratio", SpreadOf(ratios))
+                             + IntervalFields("ratio", MedianInterval(ratios)));
     return 0;
 }

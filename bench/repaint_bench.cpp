@@ -1,14 +1,22 @@
 // Full repaints of the real board, in-process: the game's own window classes and procedures, its
-// timers stopped, and a generated picture of each size made the current picture. Each repaint is
-// timed against one plain BitBlt of the same client area in the same run (the floor).
-//   repaint_bench.exe [--reps N]
-// Needs a screen of at least 1600 x 1200 for the large window.
+// timers stopped, and a generated picture of each size made the current picture. In the same
+// rounds, in an order drawn anew each time, the benchmark times the game's repaint (twice, to see
+// what identical code gives against itself), the game's repaint with every tile moved at every
+// paint (as before the skip), and three floors: one plain BitBlt of the client area; the same
+// pixels drawn by one window in one paint; and the window tree alone, a main window with 25
+// children whose paints draw nothing.
+//   repaint_bench.exe [--reps N] [--seconds S] [--window WxH] [--picture WxH] [--anatomy]
+//                     [--jpeg-folder DIR] [--count-requests N]
+// --count-requests marks N repaints of each kind in the wineserver's trace instead of timing.
+// Needs a screen of at least 4800 x 1200 for the large window and its two floors side by side.
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +31,8 @@
 #include "puzzle/geometry.h"
 #include "tiles/tile_window.h"
 #include "bench/bench_stats.h"
+// After the game's geometry: the test kit's SlotRect() hides the struct's name from here on.
+#include "testkit/testkit.h"
 
 struct Size {
     int width;
@@ -34,7 +44,7 @@ static const Size WINDOW_SIZES[] = {{MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT}, {16
 // Each figure takes at least this many repetitions and at least this long, whichever is more.
 // All the pictures are repainted in turn, so a window takes this long for each of them.
 static const int MIN_REPS = 25;
-static const double MIN_MEASURE_MS = 1200.0;
+static const double MIN_MEASURE_MS = 2500.0;
 static const int MAX_REPS = 400;
 
 static Win32GameHost benchHost;
@@ -45,18 +55,7 @@ static Size onlyWindow;   // when set, the one window size measured
 static Size onlyPicture;  // when set, the one picture size measured
 static bool anatomy;      // also time the parts of a repaint one by one
 static std::string jpegFolder;  // when set, pictures decoded from picture-WxH.jpg there as well
-
-// Serves what is waiting; the quit message that a destroyed main window posts is dropped.
-static void PumpPending()
-{
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-        if (message.message != WM_QUIT) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
+static int countReps;           // when set, repaints marked for the request counts instead of timed
 
 static HWND OpenMainWindow(Size outer)
 {
@@ -70,32 +69,14 @@ static HWND OpenMainWindow(Size outer)
     // The shuffle would move tiles and pause for 1.5 s: the board stays as reset, in its own slots.
     KillTimer(window, SHUFFLE_TIMER_ID);
     KillTimer(window, CLOCK_TIMER_ID);
-    PumpPending();
+    PumpMessages(0);
     return window;
 }
 
 // A bitmap in the screen's format, as a capture is, filled with a grid of colours.
 static HBITMAP MakePicture(Size size)
 {
-    HDC screen = GetDC(NULL);
-    HBITMAP picture = CreateCompatibleBitmap(screen, size.width, size.height);
-    HDC context = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(context, picture);
-    const int columns = 16;
-    const int rows = 9;
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            RECT cell = {c * size.width / columns, r * size.height / rows, (c + 1) * size.width / columns,
-                         (r + 1) * size.height / rows};
-            HBRUSH brush = CreateSolidBrush(RGB(c * 16, r * 28, (c + r) * 10));
-            FillRect(context, &cell, brush);
-            DeleteObject(brush);
-        }
-    }
-    SelectObject(context, previous);
-    DeleteDC(context);
-    ReleaseDC(NULL, screen);
-    return picture;
+    return MakeColourCells(size.width, size.height, 0);
 }
 
 static double TimeFullRepaint(HWND window)
@@ -135,26 +116,33 @@ static Spread TimePart(Part part)
         part();
         GdiFlush();
         samples.push_back(NowMs() - start);
-        PumpPending();
+        PumpMessages(0);
     }
     return SpreadOf(samples);
+}
+
+// The texture repeated edge to edge over the client area, as the main window's paint copies it,
+// from a memory context that holds it.
+static void CopyTexture(HDC target, HDC textureContext, const RECT& client)
+{
+    BITMAP texture;
+    GetObjectA(backgroundTexture, sizeof(texture), &texture);
+    TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
+    for (int i = 0; i <= grid.lastColumn; ++i) {
+        for (int j = 0; j <= grid.lastRow; ++j) {
+            BitBlt(target, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
+                   textureContext, 0, 0, SRCCOPY);
+        }
+    }
 }
 
 // The main window's background as its paint draws it, through a plain window context.
 static void DrawTextureCopies(HWND window, const RECT& client)
 {
-    BITMAP texture;
-    GetObjectA(backgroundTexture, sizeof(texture), &texture);
     HDC windowContext = GetDC(window);
     HDC textureContext = CreateCompatibleDC(windowContext);
     HGDIOBJ previous = SelectObject(textureContext, backgroundTexture);
-    TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
-    for (int i = 0; i <= grid.lastColumn; ++i) {
-        for (int j = 0; j <= grid.lastRow; ++j) {
-            BitBlt(windowContext, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
-                   textureContext, 0, 0, SRCCOPY);
-        }
-    }
+    CopyTexture(windowContext, textureContext, client);
     SelectObject(textureContext, previous);
     DeleteDC(textureContext);
     ReleaseDC(window, windowContext);
@@ -165,7 +153,7 @@ static void MoveTilesInPlace()
 {
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
         for (int row = 0; row < BOARD_ROWS; ++row) {
-            const SlotRect& slot = slotRects[board[column][row].slot];
+            const struct SlotRect& slot = slotRects[board[column][row].slot];
             MoveWindow(AsWindow(board[column][row].window), slot.x, slot.y, slot.width, slot.height, TRUE);
         }
     }
@@ -190,7 +178,7 @@ static void StretchEveryPiece(HDC target, int originX, int originY)
     SetStretchBltMode(target, COLORONCOLOR);
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
         for (int row = 0; row < BOARD_ROWS; ++row) {
-            const SlotRect& slot = slotRects[board[column][row].slot];
+            const struct SlotRect& slot = slotRects[board[column][row].slot];
             const PieceRect& piece = pieceRects[TileIdOf(column, row)];
             HDC pictureContext = CreateCompatibleDC(target);
             SelectObject(pictureContext, currentPicture);
@@ -201,7 +189,175 @@ static void StretchEveryPiece(HDC target, int originX, int originY)
     }
 }
 
+
+// ---- The two floors that draw -------------------------------------------------------------------
+
+static const char ONE_WINDOW_CLASS[] = "TarvelBenchOneWindow";
+static const char TREE_CLASS[] = "TarvelBenchTree";
+static const char TREE_TILE_CLASS[] = "TarvelBenchTreeTile";
+
+// The game's pixels from one window in one paint: the texture copies and then, for each cell,
+// its piece stretched onto its slot with the frame and the rounded outline, all through one
+// memory context.
+static void PaintOneWindow(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC paintContext = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC memoryContext = CreateCompatibleDC(paintContext);
+    HGDIOBJ previous = SelectObject(memoryContext, backgroundTexture);
+    CopyTexture(paintContext, memoryContext, client);
+    SelectObject(memoryContext, currentPicture);
+    BITMAP picture;
+    GetObjectA(currentPicture, sizeof(picture), &picture);
+    PieceRect pieceRects[26];
+    ComputePieceRects(picture.bmWidth, picture.bmHeight, pieceRects);
+    ComputeSlotRects(client.right, client.bottom);
+    SetStretchBltMode(paintContext, COLORONCOLOR);
+    SelectObject(paintContext, GetStockObject(NULL_BRUSH));
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            const struct SlotRect& slot = slotRects[board[column][row].slot];
+            const PieceRect& piece = pieceRects[TileIdOf(column, row)];
+            StretchBlt(paintContext, slot.x, slot.y, slot.width, slot.height, memoryContext, piece.x, piece.y,
+                       piece.width, piece.height, SRCCOPY);
+            RECT frame = {slot.x, slot.y, slot.x + slot.width, slot.y + slot.height};
+            FrameRect(paintContext, &frame, black);
+            RoundRect(paintContext, frame.left, frame.top, frame.right, frame.bottom, 8, 8);
+        }
+    }
+    SelectObject(memoryContext, previous);
+    DeleteDC(memoryContext);
+    EndPaint(window, &paint);
+}
+
+static LRESULT CALLBACK OneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        PaintOneWindow(window);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+// The window tree's paints begin and end and draw nothing.
+static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+// The one window has no background brush: its paint covers the client area. The tree's windows
+// have the black brush of the game's classes, so that they are erased as the game's are.
+static bool RegisterFloorClasses()
+{
+    WNDCLASSA oneWindow = {};
+    oneWindow.lpfnWndProc = OneWindowProc;
+    oneWindow.hInstance = benchInstance;
+    oneWindow.lpszClassName = ONE_WINDOW_CLASS;
+    WNDCLASSA tree = {};
+    tree.style = CS_HREDRAW | CS_VREDRAW;
+    tree.lpfnWndProc = TreeProc;
+    tree.hInstance = benchInstance;
+    tree.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    tree.lpszClassName = TREE_CLASS;
+    WNDCLASSA treeTile = tree;
+    treeTile.style = 0;
+    treeTile.lpszClassName = TREE_TILE_CLASS;
+    return RegisterClassA(&oneWindow) != 0 && RegisterClassA(&tree) != 0 && RegisterClassA(&treeTile) != 0;
+}
+
+// A pop-up with the game's client size, to the right of what is already on the screen.
+static HWND OpenFloorWindow(const char* className, const RECT& client, int left)
+{
+    HWND window = CreateWindowExA(0, className, className, WS_POPUP | WS_VISIBLE, left, 0, client.right, client.bottom,
+                                  NULL, NULL, benchInstance, NULL);
+    if (window != NULL && std::strcmp(className, TREE_CLASS) == 0) {
+        ComputeSlotRects(client.right, client.bottom);
+        for (int column = 0; column < BOARD_COLUMNS; ++column) {
+            for (int row = 0; row < BOARD_ROWS; ++row) {
+                const struct SlotRect& slot = slotRects[board[column][row].slot];
+                CreateWindowExA(0, TREE_TILE_CLASS, NULL, WS_CHILD | WS_VISIBLE, slot.x, slot.y, slot.width, slot.height,
+                                window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TileIdOf(column, row))),
+                                benchInstance, NULL);
+            }
+        }
+    }
+    UpdateWindow(window);
+    PumpMessages(0);
+    return window;
+}
+
+// The floors beside the game's window, and the bitmap that the plain BitBlt copies.
+struct Floors {
+    HWND oneWindow;
+    HWND tree;
+    HDC windowContext;  // the game window's, held for the BitBlt
+    HDC sourceContext;
+    HBITMAP blitSource;
+    HGDIOBJ previous;
+};
+
+static Floors OpenFloors(HWND window, int left)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    Floors floors;
+    floors.oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, client, left);
+    floors.tree = OpenFloorWindow(TREE_CLASS, client, left + client.right);
+    floors.windowContext = GetDC(window);
+    floors.sourceContext = CreateCompatibleDC(floors.windowContext);
+    floors.blitSource = CreateCompatibleBitmap(floors.windowContext, client.right, client.bottom);
+    floors.previous = SelectObject(floors.sourceContext, floors.blitSource);
+    PatBlt(floors.sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
+    return floors;
+}
+
+static void CloseFloors(HWND window, const Floors& floors)
+{
+    SelectObject(floors.sourceContext, floors.previous);
+    DeleteObject(floors.blitSource);
+    DeleteDC(floors.sourceContext);
+    ReleaseDC(window, floors.windowContext);
+    DestroyWindow(floors.oneWindow);
+    DestroyWindow(floors.tree);
+    PumpMessages(0);
+}
+
+// How many pixels of the two windows' client areas differ, each freshly repainted.
+static long DifferingPixels(HWND game, HWND floor, const RECT& client, long* compared)
+{
+    TimeFullRepaint(game);
+    TimeFullRepaint(floor);
+    Shot gameShot;
+    Shot floorShot;
+    if (!GrabWindow(game, client, &gameShot) || !GrabWindow(floor, client, &floorShot)
+        || gameShot.pixels.size() != floorShot.pixels.size()) {
+        *compared = 0;
+        return -1;
+    }
+    long differing = 0;
+    for (size_t i = 0; i < gameShot.pixels.size(); ++i) {
+        differing += gameShot.pixels[i] != floorShot.pixels[i];
+    }
+    *compared = static_cast<long>(gameShot.pixels.size());
+    return differing;
+}
+
 static const char* currentSource = "";
+static std::string RatioFields(const char* key, const std::vector<double>& numerator, const std::vector<double>& denominator);
 
 static void PrintPart(const char* part, Size outer, Size pictureSize, const Spread& spread)
 {
@@ -261,13 +417,32 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
         RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }));
     // One move as a click makes it: the piece and the gap exchange slots, and what that asks to
-    // be redrawn is painted. The next move brings the piece back.
-    PrintPart("one_move", outer, pictureSize, TimePart([window] {
+    // be redrawn is painted. The next move brings the piece back. With and without the skip of
+    // placed tiles' moves, alternating.
+    std::vector<double> moveAfter;
+    std::vector<double> moveBefore;
+    double started = NowMs();
+    for (int i = 0; i < 2 * MAX_REPS; ++i) {
+        if (i >= 2 * minReps && NowMs() - started >= minMeasureMs) {
+            break;
+        }
+        bool skip = (i / 2) % 2 == 0;
+        skipMovesOfPlacedTiles = skip;
+        double start = NowMs();
         MoveTile(window, 24);
         RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    }));
+        GdiFlush();
+        (skip ? moveAfter : moveBefore).push_back(NowMs() - start);
+        skipMovesOfPlacedTiles = true;
+        PumpMessages(0);
+    }
+    PrintPart("one_move", outer, pictureSize, SpreadOf(moveAfter));
+    PrintPart("one_move_before", outer, pictureSize, SpreadOf(moveBefore));
+    PrintFigure("move", TextField("window", SizeText(outer.width, outer.height)) + TextField("source", currentSource)
+                            + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
+                            + RatioFields("ratio_before", moveAfter, moveBefore));
     RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpPending();
+    PumpMessages(0);
 }
 
 static bool Chosen(Size size, Size only);
@@ -278,8 +453,14 @@ struct Subject {
     const char* source;
     HBITMAP picture;
     IPicture* decoded;  // the picture object that owns a decoded bitmap; none for a capture's
-    std::vector<double> repaints;
-    std::vector<double> floors;
+    std::vector<double> repaints;  // the game as it is
+    std::vector<double> again;     // the same, a second time in the round
+    std::vector<double> before;    // every tile moved at every paint
+    std::vector<double> floors;    // one BitBlt of the client area
+    std::vector<double> oneWindow;
+    std::vector<double> tree;
+    long pixelsDiffering;
+    long pixelsCompared;
 };
 
 // Tells how the picture is stored: its depth and whether it is a DIB section.
@@ -303,7 +484,7 @@ static std::vector<Subject> MakeSubjects()
             if (!Chosen(size, onlyPicture)) {
                 continue;
             }
-            Subject subject = {size, pass == 0 ? "capture" : "jpeg", NULL, NULL, {}, {}};
+            Subject subject = {size, pass == 0 ? "capture" : "jpeg", NULL, NULL, {}, {}, {}, {}, {}, {}, -1, 0};
             if (pass == 0) {
                 subject.picture = MakePicture(size);
             } else if (!jpegFolder.empty()) {
@@ -336,6 +517,12 @@ static void FreeSubjects(std::vector<Subject>* subjects)
     subjects->clear();
 }
 
+static std::string RatioFields(const char* key, const std::vector<double>& numerator, const std::vector<double>& denominator)
+{
+    std::vector<double> ratios = PairedRatios(numerator, denominator);
+    return SpreadFields(key, SpreadOf(ratios)) + IntervalFields(key, MedianInterval(ratios));
+}
+
 static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
 {
     PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height))
@@ -344,51 +531,92 @@ static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
                                + TextField("source", subject.source)
                                + NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height)
                                + SpreadFields("repaint_ms", SpreadOf(subject.repaints))
+                               + SpreadFields("again_ms", SpreadOf(subject.again))
+                               + SpreadFields("before_ms", SpreadOf(subject.before))
                                + SpreadFields("floor_ms", SpreadOf(subject.floors))
-                               + SpreadFields("ratio", SpreadOf(PairedRatios(subject.repaints, subject.floors))));
+                               + SpreadFields("onewindow_ms", SpreadOf(subject.oneWindow))
+                               + SpreadFields("tree_ms", SpreadOf(subject.tree))
+                               + RatioFields("ratio", subject.repaints, subject.floors)
+                               + RatioFields("ratio_onewindow", subject.repaints, subject.oneWindow)
+                               + RatioFields("ratio_tree", subject.repaints, subject.tree)
+                               + RatioFields("ratio_before", subject.repaints, subject.before)
+                               + RatioFields("ratio_same", subject.again, subject.repaints)
+                               + NumberField("pixels_differing", static_cast<double>(subject.pixelsDiffering))
+                               + NumberField("pixels_compared", static_cast<double>(subject.pixelsCompared)));
 }
 
-// Every picture in turn, one repaint and one plain blit each, in rounds: a slow spell of the
-// machine falls on all the pictures alike. The order of repaint and blit swaps every round.
+static double TimeGameRepaint(HWND window, bool skip)
+{
+    skipMovesOfPlacedTiles = skip;
+    double ms = TimeFullRepaint(window);
+    skipMovesOfPlacedTiles = true;
+    return ms;
+}
+
+// Every picture in turn, each of the six measurements once, in rounds: a slow spell of the
+// machine falls on all of them alike. The order of the six is drawn afresh for every picture in
+// every round: a measurement costs a little more or less after another window's paint, and
+// with a fixed or merely turning order each kind would always follow the same other kind.
 static void MeasureWindow(HWND window, Size outer)
 {
     FreeCurrentPicture();
     std::vector<Subject> subjects = MakeSubjects();
     RECT client;
     GetClientRect(window, &client);
-    HDC windowContext = GetDC(window);
-    HDC sourceContext = CreateCompatibleDC(windowContext);
-    HBITMAP blitSource = CreateCompatibleBitmap(windowContext, client.right, client.bottom);
-    HGDIOBJ previous = SelectObject(sourceContext, blitSource);
-    PatBlt(sourceContext, 0, 0, client.right, client.bottom, WHITENESS);
+    Floors floors = OpenFloors(window, outer.width);
+    HWND oneWindow = floors.oneWindow;
+    HWND tree = floors.tree;
+    HDC windowContext = floors.windowContext;
+    HDC sourceContext = floors.sourceContext;
 
     for (Subject& subject : subjects) {
         currentPicture = subject.picture;
         for (int warmUp = 0; warmUp < 2; ++warmUp) {
-            TimeFullRepaint(window);
+            TimeGameRepaint(window, true);
+            TimeGameRepaint(window, false);
+            TimeFullRepaint(oneWindow);
+            TimeFullRepaint(tree);
             TimePlainBlit(windowContext, sourceContext, client);
-            PumpPending();
+            PumpMessages(0);
         }
+        subject.pixelsDiffering = DifferingPixels(window, oneWindow, client, &subject.pixelsCompared);
+        PumpMessages(0);
     }
+    const int kinds = 6;
+    int order[kinds] = {0, 1, 2, 3, 4, 5};
+    std::mt19937 draws(20261219);
     double started = NowMs();
     double wanted = minMeasureMs * static_cast<double>(subjects.size());
     for (int round = 0; round < MAX_REPS && (round < minReps || NowMs() - started < wanted); ++round) {
         for (Subject& subject : subjects) {
             currentPicture = subject.picture;
-            if (round % 2 == 0) {
-                subject.floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
-                subject.repaints.push_back(TimeFullRepaint(window));
-            } else {
-                subject.repaints.push_back(TimeFullRepaint(window));
-                subject.floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+            std::shuffle(order, order + kinds, draws);
+            for (int turn = 0; turn < kinds; ++turn) {
+                switch (order[turn]) {
+                case 0:
+                    subject.repaints.push_back(TimeGameRepaint(window, true));
+                    break;
+                case 1:
+                    subject.floors.push_back(TimePlainBlit(windowContext, sourceContext, client));
+                    break;
+                case 2:
+                    subject.before.push_back(TimeGameRepaint(window, false));
+                    break;
+                case 3:
+                    subject.oneWindow.push_back(TimeFullRepaint(oneWindow));
+                    break;
+                case 4:
+                    subject.again.push_back(TimeGameRepaint(window, true));
+                    break;
+                default:
+                    subject.tree.push_back(TimeFullRepaint(tree));
+                    break;
+                }
             }
-            PumpPending();
+            PumpMessages(0);
         }
     }
-    SelectObject(sourceContext, previous);
-    DeleteObject(blitSource);
-    DeleteDC(sourceContext);
-    ReleaseDC(window, windowContext);
+    CloseFloors(window, floors);
 
     for (const Subject& subject : subjects) {
         PrintSubject(subject, outer, client);
@@ -405,6 +633,55 @@ static void MeasureWindow(HWND window, Size outer)
     // The pictures are this benchmark's, not the main window's, which must not free them.
     currentPicture = NULL;
     FreeSubjects(&subjects);
+}
+
+// Marks each kind of repaint, and one move, in the wineserver's trace: reps of each between two
+// marks, for count-requests.sh to count. The small window and a 640 x 480 capture.
+static void CountRequests(HWND window, int reps)
+{
+    FreeCurrentPicture();
+    currentPicture = MakePicture({640, 480});
+    RECT client;
+    GetClientRect(window, &client);
+    Floors floors = OpenFloors(window, MAIN_WINDOW_WIDTH);
+    HWND oneWindow = floors.oneWindow;
+    HWND tree = floors.tree;
+    HDC windowContext = floors.windowContext;
+    HDC sourceContext = floors.sourceContext;
+    DWORD self = GetCurrentProcessId();
+    // countedPerCall: how many of what the label counts one call makes.
+    auto marked = [reps, self](const char* label, int countedPerCall, auto repaint) {
+        repaint();
+        PumpMessages(0);
+        MarkRequests("begin", label, self, reps * countedPerCall);
+        for (int i = 0; i < reps; ++i) {
+            repaint();
+        }
+        MarkRequests("end", label, self, reps * countedPerCall);
+        PumpMessages(0);
+    };
+    marked("repaint_game", 1, [window] { TimeGameRepaint(window, true); });
+    marked("repaint_before", 1, [window] { TimeGameRepaint(window, false); });
+    marked("repaint_onewindow", 1, [oneWindow] { TimeFullRepaint(oneWindow); });
+    marked("repaint_tree", 1, [tree] { TimeFullRepaint(tree); });
+    marked("repaint_blit", 1, [windowContext, sourceContext, client] { TimePlainBlit(windowContext, sourceContext, client); });
+    // Two moves each call, there and back, so that every call starts from the same board.
+    marked("move_game", 2, [window] {
+        for (int k = 0; k < 2; ++k) {
+            MoveTile(window, 24);
+            RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+    });
+    marked("move_before", 2, [window] {
+        skipMovesOfPlacedTiles = false;
+        for (int k = 0; k < 2; ++k) {
+            MoveTile(window, 24);
+            RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+        skipMovesOfPlacedTiles = true;
+    });
+    CloseFloors(window, floors);
+    FreeCurrentPicture();
 }
 
 static Size ParseSize(const char* text)
@@ -441,12 +718,14 @@ int main(int argc, char** argv)
             jpegFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--anatomy") == 0) {
             anatomy = true;
+        } else if (std::strcmp(argv[i], "--count-requests") == 0 && hasValue) {
+            countReps = std::atoi(argv[++i]);
         }
     }
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     UseGameHost(&benchHost);
-    if (!RegisterWindowClasses(benchInstance)) {
-        std::printf("error: the game's window classes could not be registered\n");
+    if (!RegisterWindowClasses(benchInstance) || !RegisterFloorClasses()) {
+        std::printf("error: the game's or the floors' window classes could not be registered\n");
         return 1;
     }
     for (Size outer : WINDOW_SIZES) {
@@ -463,9 +742,17 @@ int main(int argc, char** argv)
             std::printf("error: the main window could not be created\n");
             return 1;
         }
-        MeasureWindow(window, outer);
+        if (countReps > 0) {
+            CountRequests(window, countReps);
+        } else {
+            MeasureWindow(window, outer);
+        }
         DestroyWindow(window);
-        PumpPending();
+        PumpMessages(0);
+        // The counts are taken in the first window only.
+        if (countReps > 0) {
+            break;
+        }
     }
     CoUninitialize();
     return 0;

@@ -3,13 +3,18 @@
 // launched in turn from this process and timed from CreateProcess until its window's pixels are
 // on the screen.
 //   startup_bench.exe <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] [--reps N]
+//                     [--count-requests]
+// --count-requests marks each launch, from just before CreateProcess until its complete paint is
+// seen, in the wineserver's trace instead of printing times.
 // A picture of the 25 piece colours fills the screen first, so the game's capture holds it and
 // its complete first paint is the 25 tiles each showing its own colour.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,9 @@ static const double GIVE_UP_MS = 30000.0;
 static const double IDLE_WAIT_MS = 3000.0;
 // Channels of a screen pixel may differ this much from the colour painted.
 static const int COLOUR_TOLERANCE = 24;
+
+static bool countRequests;
+static const char* markLabel;
 
 static HWND FindVisibleWindow(DWORD processId, const char* className)
 {
@@ -105,6 +113,9 @@ static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
     launch->windowMs = launch->idleMs = launch->paintedMs = -1;
     const char* className = isGame ? "Tarvel Shuffle" : FLOOR_CLASS_NAME;
     PROCESS_INFORMATION process;
+    if (countRequests) {
+        MarkRequests("begin", markLabel, 0, 1);
+    }
     double start = NowMs();
     if (!DriverStartProgram(program, NULL, &process)) {
         PrintNote("%s did not start (error %lu)", program, GetLastError());
@@ -120,6 +131,9 @@ static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
         }
         if (launch->paintedMs < 0 && window != NULL && (isGame ? GameFullyPainted(window) : FloorPainted(window))) {
             launch->paintedMs = NowMs() - start;
+            if (countRequests) {
+                MarkRequests("end", markLabel, process.dwProcessId, 1);
+            }
         }
         if (launch->paintedMs >= 0 && (launch->idleMs >= 0 || NowMs() - start > launch->paintedMs + IDLE_WAIT_MS)) {
             break;
@@ -172,6 +186,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--count-requests") == 0) {
+            countRequests = true;
         } else {
             programs.push_back(DriverWindowsPath(argv[i]));
         }
@@ -182,21 +198,27 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* const names[] = {"game", "floor", "imports", "variant"};
+    const char* const labels[] = {"startup_game", "startup_floor", "startup_imports", "startup_variant"};
     const int programCount = static_cast<int>(programs.size());
     Picture backdrop = MakePieceGrid(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     HWND backdropWindow = ShowPictureFullScreen(backdrop);
 
     // One launch of each, not counted, brings their files into memory.
     Launch launch;
+    markLabel = "startup_warm_up";
     for (int p = 0; p < programCount; ++p) {
         LaunchOnce(programs[p].c_str(), IsGame(p), &launch);
     }
     Series series[4];
     int failures = 0;
+    // The order is drawn anew every round, so that no program always follows the same other one.
+    int order[4] = {0, 1, 2, 3};
+    std::mt19937 draws(20261219);
     for (int i = 0; i < reps; ++i) {
-        // The order turns every round: game first, then the floor first, then the other floor.
+        std::shuffle(order, order + programCount, draws);
         for (int turn = 0; turn < programCount; ++turn) {
-            int p = (i + turn) % programCount;
+            int p = order[turn];
+            markLabel = labels[p];
             if (LaunchOnce(programs[p].c_str(), IsGame(p), &launch)) {
                 Record(&series[p], launch);
             } else {
@@ -205,14 +227,21 @@ int main(int argc, char** argv)
         }
     }
     ClosePictureWindow(backdropWindow);
+    if (countRequests) {
+        return failures == 0 ? 0 : 1;
+    }
     std::string fields;
     for (int p = 0; p < programCount; ++p) {
         fields += SeriesFields(names[p], series[p]);
     }
-    fields += SpreadFields("ratio", SpreadOf(PairedRatios(series[0].paintedMs, series[1].paintedMs)));
+    std::vector<double> gameRatios = PairedRatios(series[0].paintedMs, series[1].paintedMs);
+    fields += SpreadFields("ratio", SpreadOf(gameRatios)) + IntervalFields("ratio", MedianInterval(gameRatios));
     fields += SpreadFields("imports_ratio", SpreadOf(PairedRatios(series[2].paintedMs, series[1].paintedMs)));
     if (programCount == 4) {
         fields += SpreadFields("variant_ratio", SpreadOf(PairedRatios(series[3].paintedMs, series[1].paintedMs)));
+        // The game against its variant, launch by launch.
+        std::vector<double> ratios = PairedRatios(series[0].paintedMs, series[3].paintedMs);
+        fields += SpreadFields("game_variant_ratio", SpreadOf(ratios)) + IntervalFields("game_variant_ratio", MedianInterval(ratios));
     }
     PrintFigure("startup", fields + NumberField("failed_launches", failures));
     return failures == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 // The steps of the game's start-up timed one by one in-process, the window made and destroyed
 // again and again: where the start-up's time goes beyond starting a process and loading its
 // libraries. The first round is reported apart, since it pays for first uses.
-//   startup_parts.exe [--reps N]
+//   startup_parts.exe [--reps N] [--count-requests]
+// --count-requests also marks each step in the wineserver's trace (the first round apart).
 #include <windows.h>
 #include <objbase.h>
 
@@ -45,49 +46,67 @@ static void PumpPending()
     }
 }
 
+// When the requests are counted: the label prefix of this round's marks, or none.
+static const char* markPrefix;
+
+// Starts or ends the timing of one step; with marks, in the wineserver's trace too.
+static double StepEdge(const char* edge, int step)
+{
+    if (markPrefix != NULL) {
+        std::string label = std::string(markPrefix) + STEP_NAMES[step];
+        MarkRequests(edge, label.c_str(), GetCurrentProcessId(), 1);
+    }
+    return NowMs();
+}
+
 // One start-up of the main window, step by step; the shuffle's timer is stopped before it ticks.
 static void TimeOneRound(double* steps)
 {
-    double start = NowMs();
+    double start = StepEdge("begin", 0);
     RegisterWindowClasses(benchInstance);
-    steps[0] = NowMs() - start;
+    steps[0] = StepEdge("end", 0) - start;
 
-    start = NowMs();
+    start = StepEdge("begin", 1);
     DeleteObject(CaptureScreen(NULL));
-    steps[1] = NowMs() - start;
+    steps[1] = StepEdge("end", 1) - start;
 
-    start = NowMs();
+    start = StepEdge("begin", 2);
     DeleteObject(LoadImageA(benchInstance, "IDB_JIGSAW", IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
-    steps[2] = NowMs() - start;
+    steps[2] = StepEdge("end", 2) - start;
 
-    start = NowMs();
+    start = StepEdge("begin", 3);
     HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                   MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, NULL, NULL, benchInstance, NULL);
-    steps[3] = NowMs() - start;
+    steps[3] = StepEdge("end", 3) - start;
     KillTimer(window, SHUFFLE_TIMER_ID);
 
-    start = NowMs();
+    start = StepEdge("begin", 4);
     ShowWindow(window, SW_SHOWNORMAL);
-    steps[4] = NowMs() - start;
+    steps[4] = StepEdge("end", 4) - start;
 
-    start = NowMs();
+    start = StepEdge("begin", 5);
     UpdateWindow(window);
     GdiFlush();
-    steps[5] = NowMs() - start;
+    steps[5] = StepEdge("end", 5) - start;
     PumpPending();
 
-    start = NowMs();
+    start = StepEdge("begin", 6);
     DestroyWindow(window);
     PumpPending();
     UnregisterGameClasses();
-    steps[6] = NowMs() - start;
+    steps[6] = StepEdge("end", 6) - start;
 }
 
 int main(int argc, char** argv)
 {
     int reps = DEFAULT_REPS;
-    if (argc >= 3 && std::strcmp(argv[1], "--reps") == 0) {
-        reps = std::atoi(argv[2]);
+    bool countRequests = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+            reps = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--count-requests") == 0) {
+            countRequests = true;
+        }
     }
     benchInstance = GetModuleHandleA(NULL);
     double start = NowMs();
@@ -96,7 +115,9 @@ int main(int argc, char** argv)
     UseGameHost(&benchHost);
 
     double first[STEP_COUNT];
+    markPrefix = countRequests ? "startup_first_" : NULL;
     TimeOneRound(first);
+    markPrefix = countRequests ? "startup_step_" : NULL;
     std::vector<double> later[STEP_COUNT];
     for (int i = 0; i < reps; ++i) {
         double steps[STEP_COUNT];

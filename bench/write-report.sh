@@ -14,14 +14,14 @@ trap 'rm -rf "$tmp"' EXIT
 kv=$tmp/kv.txt
 
 # Every field of every figure as "key<TAB>value": the key is the figure's name, the values of its
-# naming fields (window, picture, source, part, file, phase) and the field's own name, joined by "|".
+# naming fields (window, picture, source, part, file, phase, label) and the field's own name, joined by "|".
 awk '
 $1 == "figure" {
   id = $2
   for (i = 3; i <= NF; ++i) {
     eq = index($i, "=")
     k = substr($i, 1, eq - 1)
-    if (k == "window" || k == "picture" || k == "source" || k == "part" || k == "file" || k == "phase") {
+    if (k == "window" || k == "picture" || k == "source" || k == "part" || k == "file" || k == "phase" || k == "label") {
       id = id "|" substr($i, eq + 1)
     }
   }
@@ -82,7 +82,7 @@ plot_data() {
   for picture in $pictures_all; do
     base="repaint|$window|$picture|$source"
     [ -n "$(V "$base|repaint_ms")" ] || continue
-    echo "$(V "$base|picture_mpix") $(V "$base|repaint_ms") $(V "$base|repaint_ms_q1") $(V "$base|repaint_ms_q3") $(V "$base|floor_ms")"
+    echo "$(V "$base|picture_mpix") $(V "$base|repaint_ms") $(V "$base|repaint_ms_q1") $(V "$base|repaint_ms_q3") $(V "$base|floor_ms") $(V "$base|onewindow_ms") $(V "$base|tree_ms") $(V "$base|before_ms")"
   done
 }
 for window in $windows; do
@@ -95,18 +95,24 @@ if command -v gnuplot >/dev/null; then
   gnuplot <<EOF || echo "write-report.sh: gnuplot failed; no plot" >&2
 set terminal pngcairo size 960,680 font "DejaVu Sans,11"
 set output "$plot"
-set title "One full repaint of the board (texture and 25 tiles): median and interquartile range"
+set title "One full repaint of the board (texture and 25 tiles) and its floors: medians, same run"
 set xlabel "picture size (megapixels, logarithmic)"
 set ylabel "time (ms, logarithmic)"
 set logscale xy
 set xrange [0.2:50]
-set yrange [0.05:1000]
-set key top left box opaque
+set yrange [0.02:1000]
+set key top left box opaque font ",9"
 set grid
 plot "$tmp/517x388-capture.dat" using 1:2:3:4 with yerrorlines lw 2 pt 7 lc rgb "#1f77b4" title "repaint, 517 x 388 window, picture as a capture", \
      "$tmp/517x388-jpeg.dat" using 1:2:3:4 with yerrorlines lw 1 pt 6 dt 3 lc rgb "#1f77b4" title "repaint, 517 x 388 window, picture from a JPEG file", \
      "$tmp/1600x1200-capture.dat" using 1:2:3:4 with yerrorlines lw 2 pt 5 lc rgb "#d62728" title "repaint, 1600 x 1200 window, picture as a capture", \
      "$tmp/1600x1200-jpeg.dat" using 1:2:3:4 with yerrorlines lw 1 pt 4 dt 3 lc rgb "#d62728" title "repaint, 1600 x 1200 window, picture from a JPEG file", \
+     "$tmp/517x388-capture.dat" using 1:8 with linespoints dt 4 pt 3 lc rgb "#7f7f7f" title "before the skip: every tile moved, 517 x 388", \
+     "$tmp/1600x1200-capture.dat" using 1:8 with linespoints dt 4 pt 3 lc rgb "#bcbd22" title "before the skip: every tile moved, 1600 x 1200", \
+     "$tmp/517x388-capture.dat" using 1:7 with linespoints dt 1 lw 2 pt 9 lc rgb "#2ca02c" title "floor: the window tree alone, 517 x 388", \
+     "$tmp/1600x1200-capture.dat" using 1:7 with linespoints dt 1 lw 2 pt 8 lc rgb "#2ca02c" title "floor: the window tree alone, 1600 x 1200", \
+     "$tmp/517x388-capture.dat" using 1:6 with linespoints dt 1 pt 13 lc rgb "#9467bd" title "floor: the same pixels from one window, 517 x 388", \
+     "$tmp/1600x1200-capture.dat" using 1:6 with linespoints dt 1 pt 12 lc rgb "#9467bd" title "floor: the same pixels from one window, 1600 x 1200", \
      "$tmp/517x388-capture.dat" using 1:5 with linespoints dt 2 pt 1 lc rgb "#1f77b4" title "floor: one BitBlt of the 517 x 388 client area", \
      "$tmp/1600x1200-capture.dat" using 1:5 with linespoints dt 2 pt 1 lc rgb "#d62728" title "floor: one BitBlt of the 1600 x 1200 client area"
 EOF
@@ -115,17 +121,89 @@ else
 fi
 
 # ---- Tables --------------------------------------------------------------------------------------
-RepaintRows() {
-  local window picture source base
+# "median [95 % interval]" of a paired ratio.
+CI() {
+  local median
+  median=$(V "$1")
+  if [ -z "$median" ]; then printf '–'; return; fi
+  # Fewer than six samples give no interval.
+  if [ "$(V "$1_ci_low")" = 0 ] && [ "$(V "$1_ci_high")" = 0 ]; then printf '%s [too few for an interval]' "$(N "$median")"; return; fi
+  printf '%s [%s–%s]' "$(N "$median")" "$(N "$(V "$1_ci_low")")" "$(N "$(V "$1_ci_high")")"
+}
+# The larger distance of a 95 % interval from 1, in per cent: what the paired method resolves.
+Resolves() {
+  awk -v lo="$(V "$1_ci_low")" -v hi="$(V "$1_ci_high")" 'BEGIN {
+    if (lo == "" || hi == "") { printf "–"; exit }
+    a = 1 - lo; b = hi - 1; m = a > b ? a : b; if (m < 0) m = -m
+    printf "%.1f %%", 100 * m }'
+}
+# A paired ratio set against a goal: three decimals, so that a figure just over a bound does not
+# print as the bound itself.
+GoalFigure() {
+  local median
+  median=$(V "$1")
+  if [ -z "$median" ]; then printf '–'; return; fi
+  awk -v m="$median" -v lo="$(V "$1_ci_low")" -v hi="$(V "$1_ci_high")" 'BEGIN {
+    if (lo == 0 && hi == 0) printf "%.3f", m; else printf "%.3f [%.3f–%.3f]", m, lo, hi }'
+}
+# "met" or "missed" for a figure against a bound.
+Goal() {
+  awk -v v="$1" -v bound="$2" 'BEGIN { if (v == "") printf "not measured"; else if (v + 0 <= bound + 0) printf "**met**"; else printf "**missed**" }'
+}
+
+# The figure name of every repaint row that the run gave, in the tables' order.
+RepaintBases() {
+  local window picture source
   for window in $windows; do
     for source in capture jpeg; do
       for picture in $pictures_all; do
-        base="repaint|$window|$picture|$source"
-        [ -n "$(V "$base|repaint_ms")" ] || continue
-        printf '| %s | %s (client %s) | %s | %s | %s | **%s** |\n' "${picture/x/ × }" "${window/x/ × }" \
-          "$(V "$base|client" | sed 's/x/ × /')" "$source" "$(S "$base|repaint_ms")" "$(S "$base|floor_ms")" "$(S "$base|ratio")"
+        [ -n "$(V "repaint|$window|$picture|$source|repaint_ms")" ] && echo "repaint|$window|$picture|$source"
       done
     done
+  done
+}
+# "picture | window | source" of a row.
+RowName() {
+  local window picture source
+  IFS='|' read -r _ window picture source <<<"$1"
+  printf '%s | %s | %s' "${picture/x/ × }" "${window/x/ × }" "$source"
+}
+
+RepaintRows() {
+  local base
+  for base in $(RepaintBases); do
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$(RowName "$base")" \
+      "$(S "$base|repaint_ms")" "$(S "$base|before_ms")" "$(S "$base|tree_ms")" "$(S "$base|onewindow_ms")" \
+      "$(S "$base|floor_ms")" "$(C "$(V "$base|pixels_differing")") of $(C "$(V "$base|pixels_compared")")"
+  done
+}
+
+RatioRows() {
+  local base
+  for base in $(RepaintBases); do
+    printf '| %s | **%s** | %s | %s | **%s** | %s (%s) |\n' "$(RowName "$base")" \
+      "$(CI "$base|ratio_tree")" "$(CI "$base|ratio_onewindow")" "$(CI "$base|ratio")" "$(CI "$base|ratio_before")" \
+      "$(CI "$base|ratio_same")" "$(Resolves "$base|ratio_same")"
+  done
+}
+
+# Each cost once: the window tree, what the game draws beyond it, and the moves that change
+# nothing (which the paint now skips), as differences of medians of the same rounds, so that the
+# rows add up to the repaint before the skip.
+LadderTable() {
+  local window=$1 picture base tree game before
+  printf '| %s window, capture | window tree alone (floor) | + what the game draws in it | = the game now | + the 25 moves that change nothing | = the game before the skip |\n' "${window/x/ × }"
+  printf '|---|---|---|---|---|---|\n'
+  for picture in $pictures_all; do
+    base="repaint|$window|$picture|capture"
+    tree=$(V "$base|tree_ms")
+    game=$(V "$base|repaint_ms")
+    before=$(V "$base|before_ms")
+    [ -n "$game" ] || continue
+    printf '| %s picture | %s ms (%s) | %s ms (%s) | %s ms | %s ms (%s) | %s ms |\n' "${picture/x/ × }" \
+      "$(N "$tree")" "$(Percent "$tree" "$before")" "$(N "$(Minus "$game" "$tree")")" \
+      "$(Percent "$(Minus "$game" "$tree")" "$before")" "$(N "$game")" "$(N "$(Minus "$before" "$game")")" \
+      "$(Percent "$(Minus "$before" "$game")" "$before")" "$(N "$before")"
   done
 }
 
@@ -137,7 +215,7 @@ PartTable() {
   for picture in $pictures_parts; do printf '%s' '---|'; done
   printf '\n'
   for part in "full repaint:" erase_all main_paint_only texture_copies tile_moves_in_place tile_paints \
-    memory_contexts_only stretches_to_window stretches_to_memory variant_no_erase variant_clip_children one_move; do
+    memory_contexts_only stretches_to_window stretches_to_memory variant_no_erase variant_clip_children one_move one_move_before; do
     case $part in
       "full repaint:") printf '| full repaint (RedrawWindow, all of it) |'
         for picture in $pictures_parts; do printf ' %s |' "$(S "repaint|$window|$picture|capture|repaint_ms")"; done ;;
@@ -150,10 +228,10 @@ PartTable() {
 
 PartName() {
   case $1 in
-    erase_all) echo "erase of the 26 windows (WM_ERASEBKGND, class brush)" ;;
-    main_paint_only) echo "main window's paint alone (texture and 25 moves)" ;;
+    erase_all) echo "erase of the 26 windows alone (RDW_ERASENOW: contexts of their own)" ;;
+    main_paint_only) echo "main window's paint alone (texture; moves skipped)" ;;
     texture_copies) echo "the texture copies alone, through a window DC" ;;
-    tile_moves_in_place) echo "the 25 MoveWindow calls to the slots already held" ;;
+    tile_moves_in_place) echo "25 MoveWindow calls to the slots already held (what the skip saves)" ;;
     tile_paints) echo "the 25 tiles' paints, one RedrawWindow each" ;;
     memory_contexts_only) echo "25 × CreateCompatibleDC, select the picture, DeleteDC" ;;
     stretches_to_window) echo "the 25 stretches with their contexts, into a window DC" ;;
@@ -161,40 +239,75 @@ PartName() {
     variant_no_erase) echo "*not allowed:* full repaint without erasing" ;;
     variant_clip_children) echo "*not allowed:* full repaint, main window with WS_CLIPCHILDREN" ;;
     one_move) echo "one move (MoveTile, then the paints it asks for)" ;;
+    one_move_before) echo "the same with every tile moved at the paint (before the skip)" ;;
   esac
+}
+
+RequestName() {
+  case $1 in
+    repaint_game) echo "full repaint, the game" ;;
+    repaint_before) echo "full repaint, every tile moved (before the skip)" ;;
+    repaint_tree) echo "full repaint, the window tree alone (floor)" ;;
+    repaint_onewindow) echo "full repaint, the same pixels from one window (floor)" ;;
+    repaint_blit) echo "one BitBlt of the client area (floor)" ;;
+    move_game) echo "one move with its paints, in-process, the game" ;;
+    move_before) echo "the same, every tile moved (before the skip)" ;;
+    click_game) echo "click to repaint, the game's process" ;;
+    click_floor) echo "click to repaint, the floor program's process" ;;
+    startup_game) echo "start-up to the complete first paint, the game" ;;
+    startup_variant) echo "the same, the game with every library loaded at start (before)" ;;
+    startup_floor) echo "the same, the bare window program (floor)" ;;
+    startup_imports) echo "the same, the bare window program with the game's libraries and COM" ;;
+  esac
+}
+
+RequestRows() {
+  local label
+  for label in repaint_game repaint_before repaint_tree repaint_onewindow repaint_blit move_game move_before \
+    click_game click_floor startup_game startup_variant startup_floor startup_imports; do
+    [ -n "$(V "requests|$label|per_rep")" ] || continue
+    printf '| %s | **%s** | %s | %s |\n' "$(RequestName "$label")" "$(N "$(V "requests|$label|per_rep")")" \
+      "$(C "$(V "requests|$label|reps")")" "$(V "requests|$label|top" | sed 's/,/, /g; s/:/: /g')"
+  done
 }
 
 # ---- Figures used in the text ------------------------------------------------------------------
 small=517x388
 large=1600x1200
+main="repaint|$small|640x480|capture"
 read -r small_a small_b <<<"$(Fit $small)"
 read -r large_a large_b <<<"$(Fit $large)"
-r_small_min=$(V "repaint|$small|640x480|capture|ratio")
-r_small_max=$(V "repaint|$small|7680x4320|capture|ratio")
-r_large_min=$(V "repaint|$large|640x480|capture|ratio")
-r_large_max=$(V "repaint|$large|7680x4320|capture|ratio")
-contexts=$(V "repaint_part|memory_contexts_only|$small|capture|640x480|ms")
-erase=$(V "repaint_part|erase_all|$small|capture|640x480|ms")
-moves=$(V "repaint_part|tile_moves_in_place|$small|capture|640x480|ms")
-full_small=$(V "repaint|$small|640x480|capture|repaint_ms")
-no_erase=$(V "repaint_part|variant_no_erase|$small|capture|640x480|ms")
-clip=$(V "repaint_part|variant_clip_children|$small|capture|640x480|ms")
-clip_word="more"
-Less "$clip" "$full_small" && clip_word="less"
-per_context=$(Over "$contexts" 25)
 area_of() { V "repaint|$1|640x480|capture|client" | awk -Fx '{ print $1 * $2 }'; }
 area_ratio=$(Over "$(area_of $large)" "$(area_of $small)")
-per_window_erase=$(Over "$erase" 26)
+large_picture_cost=$(awk -v b="$small_b" 'BEGIN { if (b != "") print b * (33.18 - 0.31) }')
+
+# The largest ratio to the window tree over every row, and the least gain from the skip.
+Extreme() {  # Extreme <field> <max|min>
+  local base
+  for base in $(RepaintBases); do V "$base|$1"; done | awk -v how="$2" 'NF { if (n == 0 || (how == "max" ? $1 > v : $1 < v)) v = $1; n++ } END { if (n) print v }'
+}
+tree_worst=$(Extreme ratio_tree max)
+tree_best=$(Extreme ratio_tree min)
+before_worst=$(Extreme ratio_before max)
+before_best=$(Extreme ratio_before min)
+# Per repaint row, the larger distance of the A/A interval from 1; their median and largest.
+half_widths=$(for base in $(RepaintBases); do
+  awk -v lo="$(V "$base|ratio_same_ci_low")" -v hi="$(V "$base|ratio_same_ci_high")" 'BEGIN {
+    if (lo == "" || hi == "" || (lo == 0 && hi == 0)) exit; a = 1 - lo; b = hi - 1; print 100 * (a > b ? a : b) }'
+done | sort -g)
+resolution_median=$(awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }' <<<"$half_widths")
+resolution_worst=$(tail -1 <<<"$half_widths")
+resolution_small=$(Resolves "$main|ratio_same")
+pixel_rows_differing=$(for base in $(RepaintBases); do V "$base|pixels_differing"; done | awk 'NF && $1 != 0 { n++ } END { print n + 0 }')
+pixel_rows=$(for base in $(RepaintBases); do V "$base|pixels_differing"; done | awk 'NF { n++ } END { print n + 0 }')
 
 game_paint=$(V "startup|game_painted_ms")
 floor_paint=$(V "startup|floor_painted_ms")
 imports_paint=$(V "startup|imports_painted_ms")
 variant_paint=$(V "startup|variant_painted_ms")
 library_share=$(Minus "$imports_paint" "$floor_paint")
-variant_gain=$(Minus "$game_paint" "$variant_paint")
 
 bmp=large-3840x2160.bmp
-bmp_overhead=$(V "loader|$bmp|overhead_ms")
 bmp_read=$(V "loader_part|$bmp|read_into_new_block|ms")
 bmp_reread=$(V "loader_part|$bmp|read_into_used_block|ms")
 bmp_touch=$(V "loader_part|$bmp|write_new_block|ms")
@@ -207,9 +320,8 @@ private_growth=$(Minus "$(V "$fp|private_kb_after")" "$(V "$fp|private_kb_before
 dialog_growth=$(Minus "$(V "footprint_dialog_floor|user_after")" "$(V "footprint_dialog_floor|user_before")")
 dialog_openings=$(V "footprint_dialog_floor|openings")
 
-click_game=$(V "click|game_ms")
-click_floor=$(V "click|floor_ms")
 one_move_4k=$(V "repaint_part|one_move|$small|capture|3840x2160|ms")
+one_move_4k_before=$(V "repaint_part|one_move_before|$small|capture|3840x2160|ms")
 
 quick_note=
 [ "$(M quick)" = 1 ] && quick_note="
@@ -231,9 +343,7 @@ FootprintFindings() {
     echo "- **GDI objects grew by $(C "$gdi_growth") and windows by $(C "$win_growth")**: the game keeps something per command."
   fi
   echo "  The test \`bench.footprint\` (CTest, label \`bench\`, under the Wine harness) checks both counts"
-  echo "  exactly, over 20 captures, 20 opens and 200 moves. Tried once, when the test was written, against"
-  echo "  a build of the game that keeps back one bitmap per Open Image on purpose: it failed (331 before,"
-  echo "  351 after)."
+  echo "  exactly, over 20 captures, 20 opens and 200 moves."
   echo "- USER handles: the captures added $(C "$captures_user"), the $(V "$fp|opens") opens $(C "$opens_user") and the moves"
   echo "  $(C "$moves_user"). The floor for the opens is the open-file dialog in a program that does nothing"
   echo "  but open it with the game's settings and cancel it (\`dialog_floor\`): it kept $(C "$dialog_growth")"
@@ -241,46 +351,50 @@ FootprintFindings() {
   echo "  $(N "$(Over "$dialog_growth" "$dialog_openings")") for the dialog alone."
   if awk -v a="$(Over "$opens_user" "$(V "$fp|opens")")" -v b="$(Over "$dialog_growth" "$dialog_openings")" \
       'BEGIN { exit !(a != "" && b != "" && a - b < 0.05 && b - a < 0.05) }'; then
-    echo "  What the opens keep is the platform's dialog's (Wine's), not the game's."
+    echo "  Per opening the game keeps as many as the dialog alone does."
   fi
   echo "- Private memory went from $(C "$(V "$fp|private_kb_before")") to $(C "$(V "$fp|private_kb_after")") kB over the commands, by"
-  echo "  phase as in the table; one capture of the 1024 × 768 screen holds 3072 kB, and the heap takes"
-  echo "  and gives back such blocks as pictures come and go."
+  echo "  phase as in the table."
 }
+
+notes_file=$(dirname "${BASH_SOURCE[0]}")/report-notes.md
 
 # ---- The document --------------------------------------------------------------------------------
 cat >"$out/performance.md" <<EOF
 # Performance
 
 Written by \`bash scripts/bench.sh\` from the figures of its last run; edit
-\`tools/bench/write-report.sh\`, not this file.$quick_note
+\`$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-prefix 2>/dev/null)write-report.sh\` (the computed text) or
+\`report-notes.md\` beside it (the hand-written observations at the end), not this file. Every
+sentence above the last section is computed from this run's figures.$quick_note
 
-The benchmarks are Windows programs of this project (\`tools/bench/\`), cross-built with the
-win64 preset and run under Wine on a private Xvfb display through the Wine test harness
-(\`tests/wine/wine-run.sh\`). They report figures; nothing passes or fails on time. The one exact
-count among them, the game's GDI objects and windows over many commands, is also a test:
-\`bench.footprint\` in CTest.
+The benchmarks are Windows programs of this project, cross-built with the win64 preset and run
+under Wine on a private Xvfb display through the Wine test harness. They report figures; nothing
+passes or fails on time. The exact checks among them are tests: \`bench.footprint\` (the game's
+GDI objects and windows over many commands) and \`paint.skipped-moves\` (the main window's paint
+with and without skipping the moves of placed tiles gives the same rectangles, pixels and paints).
 
-The timed benchmarks run pinned to one core, together with their wineserver and X server
-(\`taskset\`): under Wine each window operation is a round trip to the wineserver, and on this
-virtual machine waking another, idle core for it adds a cost that changes from run to run. Tried
-both ways when the benchmarks were written: unpinned, the interquartile range of a repaint reached
-a third of its median and medians moved by half from one run to the next; pinned, the range stayed
-within about a tenth of the median. Pinned, a
-figure is the work of all three processes together. The footprint run, which is not timed, keeps
-to the other cores.
+**A shared machine.** The run was made on a virtual machine that other programs used at the
+same time (the load average below says how much). The timed benchmarks run pinned to one core
+($(M pinned)) together with their wineserver and X server, and every comparison is **paired**:
+the things compared are measured in the same process or run, one after the other in rounds (the
+order drawn anew or swapped every round), and each ratio is the median of the per-round ratios, with the interquartile range
+[first quartile–third quartile] for times and a **95 % interval for the median** (from the order
+statistics) for paired ratios. A slow spell of the machine falls on both sides of a pair alike.
 
-How to read the figures: each is the **median** of repeated runs, with the **interquartile
-range** in brackets \[first quartile–third quartile\]; the repetitions and the minimum and maximum
-of each are in the figures file of the run (\`<build>/bench/figures.txt\`). Each figure is set
-against its **floor**: what the same platform, in the same run, needs for the least that does the
-same job. A ratio is figure / floor, taken run by run and then summarised the same way.
+**What the method resolves.** Identical code measured against itself in the same rounds (the
+game's repaint twice in each round, as two series) gives a paired ratio whose 95 % interval says
+how far from 1 a ratio of identical code strays: a change larger than that shows as an interval
+that excludes 1. In this run: **$resolution_small** for the 517 × 388 window with the 640 × 480
+picture; over all $(C "$pixel_rows") repaint rows a median of $(N "$resolution_median") % and at most $(N "$resolution_worst") %
+(the large window, with its longer repaints, has fewer rounds in the same time). The interval
+of each row is in the table of section 1.
 
 ## The machine
 
 | | |
 |---|---|
-| CPU | $(M cpu), $(M cores) cores (a virtual machine) |
+| CPU | $(M cpu), $(M cores) cores (a virtual machine, shared) |
 | memory | $(M memory) |
 | system | $(M kernel), Xvfb without a window manager |
 | Wine | $(M wine) |
@@ -289,18 +403,30 @@ same job. A ratio is figure / floor, taken run by run and then summarised the sa
 | the game's code | commit $(M commit) |
 | timed benchmarks pinned to | $(M pinned) |
 
-Other programs ran on the machine at the same time (the load average says how much); the spread
-of each figure shows what that did to it.
+## Goals
+
+| goal | figure (paired, this run) | bound | |
+|---|---|---|---|
+| full repaint against the window tree alone, 517 × 388 window, 640 × 480 picture | $(GoalFigure "$main|ratio_tree") | 2 | $(Goal "$(V "$main|ratio_tree")" 2) |
+| the same over all $(C "$pixel_rows") rows (windows, pictures, sources) | $(awk -v a="$tree_best" -v b="$tree_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 2 | $(Goal "$tree_worst" 2) |
+| full repaint against today's (before the skip), 517 × 388, 640 × 480 | $(GoalFigure "$main|ratio_before") | 0.9 | $(Goal "$(V "$main|ratio_before")" 0.9) |
+| the same over all rows | $(awk -v a="$before_best" -v b="$before_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 0.9 | $(Goal "$before_worst" 0.9) |
+| click to repaint against its floor, 3840 × 2160 picture | $(GoalFigure "click|ratio") | 2.5 | $(Goal "$(V "click|ratio")" 2.5) |
+| start-up to the first complete paint against a bare window program | $(GoalFigure "startup|ratio") | 1.4 | $(Goal "$(V "startup|ratio")" 1.4) |
 
 ## Summary: the figures against their floors
 
 | benchmark | figure | floor | ratio |
 |---|---|---|---|
-| full repaint, 640 × 480 picture, 517 × 388 window | $(S "repaint|$small|640x480|capture|repaint_ms") ms | $(S "repaint|$small|640x480|capture|floor_ms") ms: one BitBlt of the client area | **$(S "repaint|$small|640x480|capture|ratio")** |
-| full repaint, 7680 × 4320 picture, 517 × 388 window | $(S "repaint|$small|7680x4320|capture|repaint_ms") ms | $(S "repaint|$small|7680x4320|capture|floor_ms") ms | **$(S "repaint|$small|7680x4320|capture|ratio")** |
-| full repaint, 640 × 480 picture, 1600 × 1200 window | $(S "repaint|$large|640x480|capture|repaint_ms") ms | $(S "repaint|$large|640x480|capture|floor_ms") ms | **$(S "repaint|$large|640x480|capture|ratio")** |
-| full repaint, 7680 × 4320 picture, 1600 × 1200 window | $(S "repaint|$large|7680x4320|capture|repaint_ms") ms | $(S "repaint|$large|7680x4320|capture|floor_ms") ms | **$(S "repaint|$large|7680x4320|capture|ratio")** |
-| start-up to the first complete paint on the screen | $(S "startup|game_painted_ms") ms | $(S "startup|floor_painted_ms") ms: a minimal window program | **$(S "startup|ratio")** |
+| full repaint, 640 × 480 picture, 517 × 388 window | $(S "$main|repaint_ms") ms | $(S "$main|tree_ms") ms: the window tree alone | **$(CI "$main|ratio_tree")** |
+| the same | | $(S "$main|onewindow_ms") ms: the same pixels from one window in one paint | $(CI "$main|ratio_onewindow") |
+| the same | | $(S "$main|floor_ms") ms: one BitBlt of the client area | $(CI "$main|ratio") |
+| full repaint, 7680 × 4320 picture, 1600 × 1200 window | $(S "repaint|$large|7680x4320|capture|repaint_ms") ms | $(S "repaint|$large|7680x4320|capture|tree_ms") ms: the window tree alone | **$(CI "repaint|$large|7680x4320|capture|ratio_tree")** |
+| start-up to the first complete paint on the screen | $(S "startup|game_painted_ms") ms | $(S "startup|floor_painted_ms") ms: a bare window program | **$(CI "startup|ratio")** |
+| click to repaint, 3840 × 2160 picture | $(S "click|game_ms") ms | $(S "click|floor_ms") ms: a window that repaints on a click | **$(CI "click|ratio")** |
+| wineserver requests per full repaint (517 × 388) | $(N "$(V "requests|repaint_game|per_rep")") | $(N "$(V "requests|repaint_tree|per_rep")"): the window tree alone | $(N "$(Over "$(V "requests|repaint_game|per_rep")" "$(V "requests|repaint_tree|per_rep")")") |
+| wineserver requests per click, the game's process | $(N "$(V "requests|click_game|per_rep")") | $(N "$(V "requests|click_floor|per_rep")"): the floor program's | $(N "$(Over "$(V "requests|click_game|per_rep")" "$(V "requests|click_floor|per_rep")")") |
+| wineserver requests per start-up, the game's process | $(N "$(V "requests|startup_game|per_rep")") | $(N "$(V "requests|startup_floor|per_rep")"): the bare window program's | $(N "$(Over "$(V "requests|startup_game|per_rep")" "$(V "requests|startup_floor|per_rep")")") |
 | LoadPictureFile, 3840 × 2160 JPEG | $(S "loader|picture-3840x2160.jpg|load_ms") ms | $(S "loader|picture-3840x2160.jpg|decode_ms") ms: the decoder alone on the bytes in memory | **$(S "loader|picture-3840x2160.jpg|ratio")** |
 | LoadPictureFile, 3840 × 2160 BMP | $(S "loader|$bmp|load_ms") ms | $(S "loader|$bmp|decode_ms") ms | **$(S "loader|$bmp|ratio")** |
 | LoadPictureFile, 3840 × 2160 GIF | $(S "loader|large-3840x2160.gif|load_ms") ms | $(S "loader|large-3840x2160.gif|decode_ms") ms | **$(S "loader|large-3840x2160.gif|ratio")** |
@@ -308,46 +434,78 @@ of each figure shows what that did to it.
 | the same: windows | **$(C "$win_growth")** | 0 | – |
 | the same: USER handles | **$(C "$user_growth")** | $(C "$dialog_growth") over $(C "$dialog_openings") openings of the open-file dialog alone | – |
 | the same: private memory | $(C "$private_growth") kB | 0 | – |
-| click to repaint, 3840 × 2160 picture | $(S "click|game_ms") ms | $(S "click|floor_ms") ms: a window that repaints on a click | **$(N "$(V "click|ratio")")** (of the medians) |
 
 ## 1. Full repaint of the board
 
 **What is timed.** In-process (\`repaint_bench\`, linked with the game's own code as the library
 \`tarvel_game\`): the real main window with the real window procedures and resources, at (0, 0) on
-a 2560 × 1600 screen, its two timers stopped at once, so the board stays as reset with every tile
+a 4800 × 1600 screen, its two timers stopped at once, so the board stays as reset with every tile
 in its own slot. A generated picture of each size is made the current picture, in two forms: a
 bitmap in the screen's format, as a capture gives (*capture*), and the same size decoded by the
-game's own loader from a JPEG file, as Open Image gives (*jpeg*); under Wine both are 32-bit
-device bitmaps. One repaint is \`RedrawWindow\` with invalidate, erase, all children and update
-now, then \`GdiFlush\`: the main window's paint (texture, 25 \`MoveWindow\` calls) and the 25 tiles'
-paints (a memory context each, a COLORONCOLOR \`StretchBlt\` from the whole picture, the frame and
-the rounded outline). The floor is one \`BitBlt\` of a client-sized bitmap onto the same window,
-then \`GdiFlush\`, in the same run. The eight pictures of a window are repainted in rotation, one
-repaint and one floor each per round, the order of the two swapped every round, so that a slow
-spell of the machine falls on all of them alike (measuring one picture after another, as the
-benchmark first did, let such spells bend the curve); at least 25 rounds and at least 1.2 s per
-picture.
+game's own loader from a JPEG file, as Open Image gives (*jpeg*). One repaint is \`RedrawWindow\`
+with invalidate, erase, all children and update now, then \`GdiFlush\`. In every round, for every
+picture, six things are timed in an order drawn anew each time (with a fixed or merely turning
+order each kind would always follow the same other one, and what a window's repaint costs
+depends a little on which window painted before it):
 
-| picture | window | source | repaint (ms) | floor (ms) | ratio |
-|---|---|---|---|---|---|
+- **the game**: its repaint as it is (the main window's paint skips the move of a tile whose
+  window already stands on its slot); and the same **again** in the round, for identical code
+  against itself;
+- **before**: the game's repaint with every tile moved at every paint, as before the skip (a switch
+  in the same build);
+- **the window tree alone** (floor): a main window with 25 child windows at the same slots, with
+  the same black class brushes, whose paints only begin and end: the floor of any program with
+  this window tree;
+- **one window** (floor): the same pixels drawn by one window in one paint: the texture copies,
+  then the 25 stretches with their frames and rounded outlines, all through one memory context.
+  Its pixels are compared with the game's after a repaint of each: the last column of the first
+  table gives how many differ ($pixel_rows_differing of $(C "$pixel_rows") rows with any difference);
+- **one BitBlt** (floor) of a client-sized bitmap onto the game's window, the floor the benchmark
+  had before.
+
+$(V "$main|repaint_ms_n") rounds for the small window and $(V "repaint|$large|640x480|capture|repaint_ms_n") for the large one in this run (at least 25, and at least
+2.5 s of rounds per picture).
+
+Times (ms, median [IQR]):
+
+| picture | window | source | the game | before the skip | window tree alone | one window | one BitBlt | pixels differing (one window against the game) |
+|---|---|---|---|---|---|---|---|---|
 $(RepaintRows)
 
-![Repaint time against the picture's size](performance-repaint.png)
+Paired ratios (median [95 % interval]):
 
-**How the cost grows.** A straight line through the medians (captures) gives, for the 517 × 388
-window, **$(N "$small_a") ms + $(N "$small_b") ms per megapixel of picture**, and for the
+| picture | window | source | game / window tree | game / one window | game / one BitBlt | game / before | again / game (resolves) |
+|---|---|---|---|---|---|---|---|
+$(RatioRows)
+
+![Repaint time against the picture's size, with its floors](performance-repaint.png)
+
+**How the cost grows.** A straight line through the game's medians (captures) gives, for the
+517 × 388 window, **$(N "$small_a") ms + $(N "$small_b") ms per megapixel of picture**, and for the
 1600 × 1200 window **$(N "$large_a") ms + $(N "$large_b") ms per megapixel** (the plot's axes are
-logarithmic). So the cost is mostly fixed: a picture 100 times larger (0.3 to 33 megapixels) adds
-much less than the fixed part costs, and the stretches' cost grows far more slowly than the
-picture's area. A larger window costs more in both parts: the erase, the texture copies and
-the stretches all write its pixels, and the fixed part grows from $(N "$small_a") to $(N "$large_a") ms
-for $(N "$area_ratio") times the client area. The ratio to the floor falls with the window's size
-($(N "$r_small_min") to $(N "$r_small_max") for the small window, $(N "$r_large_min") to $(N "$r_large_max")
-for the large one) because the floor, a plain copy of the client area, grows with the area and the
-repaint's fixed part does not grow as much.
+logarithmic). From the smallest to the largest picture (0.3 to 33 megapixels) the line adds
+$(N "$large_picture_cost") ms in the small window, against its fixed $(N "$small_a") ms. The large window has
+$(N "$area_ratio") times the client area of the small one.
 
-**Why it is far from the floor: where the time goes.** Each part of a repaint timed alone, in the
-same run (an erase or a paint alone is a \`RedrawWindow\` with only that part asked for):
+**Each cost once.** The window tree alone, what the game draws in it, and the moves that change
+nothing, as differences of the medians above (same rounds), adding up to the repaint before the
+skip; in brackets, the share of that:
+
+$(LadderTable $small)
+
+$(LadderTable $large)
+
+**Wineserver requests** (counted from the server's own trace, \`wineserver -d1\`, in a separate
+run that is not timed: \`count-requests.awk\` counts every request that the process made between
+two marks that the benchmark sets around $(C "$(V "requests|repaint_game|reps")") repaints of each kind, 517 × 388 window, 640 × 480
+picture). A count does not depend on the machine's load:
+
+| per | requests | reps | the most made, per rep |
+|---|---|---|---|
+$(RequestRows)
+
+**The parts timed alone** (each a separate loop, in the same run; they overlap and do not add
+up: the erase alone takes contexts of its own that inside a repaint come with the paint's):
 
 517 × 388 window:
 
@@ -357,92 +515,50 @@ $(PartTable $small)
 
 $(PartTable $large)
 
-What the parts say:
-
-- The cost is per window and per device context, not per pixel. Creating a memory context,
-  selecting the picture into it and deleting it costs about $(N "$per_context") ms each under Wine (the row with 25 contexts and no
-  drawing at all: $(N "$contexts") ms), and a full repaint makes 25 of them; that is fixed in how
-  the program draws (nothing cached, a memory context per tile per paint). A context compatible with a window's
-  goes through Wine's display driver as well as its bitmap engine, and is made and freed every time.
-- Every window's paint and erase takes a device context of the window (\`BeginPaint\`, and
-  \`GetDCEx\` for the erase), and under Wine each one asks the wineserver for the window's visible
-  region: about $(N "$per_window_erase") ms per window for the erase of the 26 windows
-  ($(N "$erase") ms), as much again for their paints. A plain BitBlt onto a window whose context is
-  already held pays none of it.
-- The 25 \`MoveWindow\` calls of each main paint, to the slots the tiles already hold, cost
-  $(N "$moves") ms: a wineserver round trip each, with nothing moved. Moving all 25 at every
-  paint is part of how the program draws.
-- The stretches grow with the picture, but slowly, and cost the same into a window as into a memory
-  bitmap: drawing is not where the time goes.
-- Captures and pictures decoded from JPEG files cost the same (the table above): both are 32-bit
-  device bitmaps in Wine, in the format of the window's surface, so no conversion takes place.
-
-**What was tried.**
-
-- Timing each part alone (above), in every run; and, once, when the benchmark was written,
-  profiling a run of repaints with \`perf\` (software clock, the whole system): the repaint's
-  process was on a processor a little over half of the time, its wineserver about a quarter and
-  Xvfb a tenth; Wine's own libraries carry no symbols here, so the profile told which process, not
-  which function.
-- Without erasing (*not allowed*: the class brush and the erase belong to how the program draws):
-  $(N "$no_erase") ms instead of $(N "$full_small") ms for the 640 × 480 picture in the small window.
-- With \`WS_CLIPCHILDREN\` on the main window (*not allowed*: the main window does not clip its
-  children): $(N "$clip") ms, $clip_word than without; the texture then skips the tiles, but the
-  main window's visible region becomes a shape with 25 holes, which Wine works out for each of its
-  contexts and clips every texture copy with.
-- Pinning to one core (see the top): a stable figure, no change to the program.
-
-No change within what is fixed about the drawing was found that lowers the figure: the time is
-the platform's fixed cost per window and per memory context, and the number of both is fixed.
+One move as a click makes it, in-process, with and without the skip, alternating: game / before
+$(CI "move|$small|capture|640x480|ratio_before") with a 640 × 480 picture, $(CI "move|$small|capture|3840x2160|ratio_before") with a 3840 × 2160
+one (517 × 388 window).
 
 ## 2. Start-up to the first complete paint
 
 **What is timed** (\`startup_bench\`): from \`CreateProcess\` until the window's pixels are on the
-screen, for the game and for the floor, a minimal window program of the same outer size that
-paints one colour (\`floor_window\`), launched in turn $(V "startup|game_painted_ms_n") times each
-(after one launch of each that is not counted), in the same Wine prefix. The driver first fills
-the screen with a picture of the 25 piece colours, so the game's start-up capture holds it; the
-game's first paint is complete when all 25 tiles show their own colour at their middles. A poll
-reads two pixels (the first and the last tile painted) and the other 23 only when those match, so
-that polling takes little of the core from the programs it watches. Pixels, rather than \`WaitForInputIdle\`, because the pixels are what the player
-waits for, and under Wine a paint reaches the screen only when Wine copies the window's surface to
-the X server; \`WaitForInputIdle\` returns when the program first waits for input, which for the
-game is just after its first paint. Both are given:
+screen, for the game, the bare window program (\`floor_window\`: a window of the same outer size
+that paints one colour), the same with the game's libraries and COM started, and the game linked
+as before (every library loaded at start: \`TarvelShuffle_eager\`), launched in turn
+$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), in an
+order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
+picture of the 25 piece colours, so the game's start-up capture holds it; the game's first paint
+is complete when all 25 tiles show their own colour at their middles. A poll reads two pixels
+(the first and the last tile painted) and the other 23 only when those match.
+\`WaitForInputIdle\` is given beside it:
 
 | program | window visible (ms) | WaitForInputIdle (ms) | complete paint on the screen (ms) |
 |---|---|---|---|
-| the game | $(S "startup|game_window_ms") | $(S "startup|game_idle_ms") | **$(S "startup|game_painted_ms")** |
-| floor: minimal window program | $(S "startup|floor_window_ms") | $(S "startup|floor_idle_ms") | **$(S "startup|floor_painted_ms")** |
+| the game (comdlg32, shell32, oleaut32 delay-loaded) | $(S "startup|game_window_ms") | $(S "startup|game_idle_ms") | **$(S "startup|game_painted_ms")** |
+| the game linked as before | $(S "startup|variant_window_ms") | $(S "startup|variant_idle_ms") | $(S "startup|variant_painted_ms") |
+| floor: bare window program | $(S "startup|floor_window_ms") | $(S "startup|floor_idle_ms") | **$(S "startup|floor_painted_ms")** |
 | floor with the game's libraries and COM started | $(S "startup|imports_window_ms") | $(S "startup|imports_idle_ms") | $(S "startup|imports_painted_ms") |
-| *experiment:* the game with four libraries loaded late | $(S "startup|variant_window_ms") | $(S "startup|variant_idle_ms") | $(S "startup|variant_painted_ms") |
 
-Ratio, game / floor: **$(S "startup|ratio")**; floor with the game's libraries / floor:
-$(S "startup|imports_ratio")$( [ -n "$(V "startup|variant_ratio")" ] && printf '; the experiment / floor: %s' "$(S "startup|variant_ratio")").
+Paired ratios, launch by launch: game / bare window program **$(CI "startup|ratio")**; game / the game
+linked as before $(CI "startup|game_variant_ratio"); bare window program with the game's libraries /
+bare window program $(S "startup|imports_ratio"). The libraries and COM
+$(Less 0 "$library_share" && printf 'added %s ms (difference of medians) to' "$(N "$library_share")" || printf 'added nothing beyond the spread to')
+the bare window program. Wineserver requests from the launch to the complete paint, the
+process's own: $(N "$(V "requests|startup_game|per_rep")") for the game, $(N "$(V "requests|startup_variant|per_rep")") for the game linked as before,
+$(N "$(V "requests|startup_floor|per_rep")") for the bare window program ($(C "$(V "requests|startup_game|reps")") launches each).
 
-**Where the time goes.** The libraries that the game imports beyond user32 and gdi32 (comdlg32,
-shell32, ole32, oleaut32, windowscodecs) and starting COM $(Less 0 "$library_share" && printf 'add %s ms to' "$(N "$library_share")" || printf 'add nothing that shows beside the spread of')
-the floor program. The game's own steps, timed in-process (\`startup_parts\`, the main window made and
-destroyed again and again; the first round apart, as it pays for first uses):
+The game's own steps, timed in-process (\`startup_parts\`, the main window made and destroyed
+again and again; the first round apart, as it pays for first uses):
 
-| step | first round (ms) | later rounds (ms) |
-|---|---|---|
+| step | first round (ms) | later rounds (ms) | wineserver requests, first round | later rounds |
+|---|---|---|---|---|
 $(for part in start_com register_classes capture_screen load_texture create_window show_window first_paint; do
-  printf '| %s | %s | %s |\n' "$part" "$(N "$(V "startup_part|$part|first_ms")")" "$(S "startup_part|$part|ms")"
+  printf '| %s | %s | %s | %s | %s |\n' "$part" "$(N "$(V "startup_part|$part|first_ms")")" "$(S "startup_part|$part|ms")" \
+    "$(N "$(V "requests|startup_first_$part|per_rep")")" "$(N "$(V "requests|startup_step_$part|per_rep")")"
 done)
 
 \`create_window\` holds the whole creation handling: the screen capture, the texture, the 25 tile
-windows and the reset. \`first_paint\` is \`UpdateWindow\`: the first paint of 26 new windows, the
-menu bar included. Destroying a window is left out: without a window manager, Wine waits 2 s for one
-whenever a managed top-level window goes away (see section 4).
-
-**What was tried.** Building the game so that comdlg32, shell32, oleaut32 and windowscodecs are
-loaded at their first call instead of at start (\`TarvelShuffle_delayload\`, made by
-\`tools/bench/CMakeLists.txt\` from the game's own code with delay-import libraries; ole32 stays, since
-COM starts at once): the complete paint came $(Less 0 "$variant_gain" && printf '%s ms earlier' "$(N "$variant_gain")" || printf 'no earlier (%s ms)' "$(N "$variant_gain")") than the
-game's in this run. Only Open Image, Visit Website and the imaging fallback of the loader use those libraries, so
-nothing that the program does changes: the change is to the link of \`app/CMakeLists.txt\` alone
-(with MSVC, \`/DELAYLOAD\` of the four libraries and \`delayimp.lib\`). It is not made here: the program
-is another engineer's.
+windows and the reset. \`first_paint\` is \`UpdateWindow\`: the first paint of 26 new windows.
 
 ## 3. Loading a picture file
 
@@ -470,18 +586,10 @@ $(for file in picture-3840x2160.jpg $bmp large-3840x2160.gif; do
     "$(S "loader_part|$file|free_block|ms")"
 done)
 
-For JPEG and GIF the decoder's work dwarfs the rest: the loader's own share is
-$(N "$(V "loader|picture-3840x2160.jpg|overhead_ms")") ms for the JPEG file ($(Percent "$(V "loader|picture-3840x2160.jpg|overhead_ms")" "$(V "loader|picture-3840x2160.jpg|decode_ms")") of its decoding) and
-$(N "$(V "loader|large-3840x2160.gif|overhead_ms")") ms for the GIF file ($(Percent "$(V "loader|large-3840x2160.gif|overhead_ms")" "$(V "loader|large-3840x2160.gif|decode_ms")")): the reading of a few megabytes.
-The bitmap file is the far one: its decoding is little more than a copy, and reading it into a
-new block costs $(N "$bmp_read") ms, while reading into memory already in use takes
-$(N "$bmp_reread") ms: the rest is the new memory itself, whose every page the system supplies on
-first touch (only writing a new block of that size: $(N "$bmp_touch") ms; a read into new pages
-costs more than the two apart). That step is part of the loader's fixed design (the whole
-file, in one call, into one new movable block of its size, owned and freed by the stream), so it
-stays.
-Nothing was found that would lower it without changing it (a file mapping or a block kept from one
-load to the next would).
+The loader's own share is $(Percent "$(V "loader|picture-3840x2160.jpg|overhead_ms")" "$(V "loader|picture-3840x2160.jpg|decode_ms")") of the decoding for the JPEG file,
+$(Percent "$(V "loader|large-3840x2160.gif|overhead_ms")" "$(V "loader|large-3840x2160.gif|decode_ms")") for the GIF file and $(Percent "$(V "loader|$bmp|overhead_ms")" "$(V "loader|$bmp|decode_ms")") for the bitmap file. For the bitmap, reading
+into a new block took $(N "$bmp_read") ms, into a block already used $(N "$bmp_reread") ms, and only
+writing a new block of that size $(N "$bmp_touch") ms.
 
 ## 4. Footprint
 
@@ -506,7 +614,7 @@ moves (real clicks on the board), each phase ending in play with the game idle. 
 
 The footprint run: $serial_note; it took $(N "$(V "$fp|seconds")") s. It runs with Wine's windows
 unmanaged, since without a window manager Wine waits 2 s for one whenever a managed dialog or
-message box goes away; the objects are the same.
+message box goes away.
 
 | | at first play | after one of each (before) | after the commands (after) | growth |
 |---|---|---|---|---|
@@ -530,30 +638,34 @@ $(FootprintFindings)
 ## 5. Click to repaint
 
 **What is timed** (\`click_bench\`): the game, with a 3840 × 2160 picture of the 25 piece colours
-opened through its open-file dialog, in play; a real button press (\`SetCursorPos\`, then
-\`SendInput\` down and up) on a random piece, from the press until the screen shows that piece's
-colour at the middle of the gap's slot and no longer at the middle of its old slot (two screen
-pixels polled). $(V "click|game_ms_n") clicks, after one that is not counted. The floor: the same
-press on the floor program's window, which swaps its colour on each press, until the screen shows
-the new colour.
+opened through its open-file dialog, in play, and the floor program (a window of the same size
+that swaps its colour on each press) beside it on the screen. In each round one click on each, the
+order swapped every round; before each click the window is brought to the front and left to
+settle, so that no click pays for an activation. A click is a real button press
+(\`SetCursorPos\`, then \`SendInput\` down and up), timed until the screen shows the change: for the
+game, a random piece's colour at the middle of the gap's slot and no longer at the middle of its
+old slot; for the floor, the new colour. $(V "click|game_ms_n") rounds, after one that is not counted.
 
-| | median (ms) [IQR] | min – max (ms) |
-|---|---|---|
-| the game, 3840 × 2160 picture | **$(S "click|game_ms")** | $(N "$(V "click|game_ms_min")") – $(N "$(V "click|game_ms_max")") |
-| floor: a window that repaints on a press | **$(S "click|floor_ms")** | $(N "$(V "click|floor_ms_min")") – $(N "$(V "click|floor_ms_max")") |
+| | median (ms) [IQR] | min – max (ms) | wineserver requests per click, its own process |
+|---|---|---|---|
+| the game, 3840 × 2160 picture | **$(S "click|game_ms")** | $(N "$(V "click|game_ms_min")") – $(N "$(V "click|game_ms_max")") | $(N "$(V "requests|click_game|per_rep")") |
+| floor: a window that repaints on a press | **$(S "click|floor_ms")** | $(N "$(V "click|floor_ms_min")") – $(N "$(V "click|floor_ms_max")") | $(N "$(V "requests|click_floor|per_rep")") |
 
-The input's way through Wine and the copy of the window's surface to the X server are in both.
-The game's share beyond them is its paint: the move asks for the two slot areas of the main
-window, whose paint copies the texture (clipped to those areas), moves all 25 tiles (a wineserver
-round trip each; all of them at every paint, by design) and lets the moved tile
-repaint with its stretch from the 4K picture. In-process, one move with its paints takes
-$(N "$one_move_4k") ms with a 3840 × 2160 picture (the parts tables of section 1). No change was
-found that keeps the paint as it is fixed and costs less.
+Paired ratio, game / floor, round by round: **$(CI "click|ratio")**. In-process, one move with its
+paints took $(N "$one_move_4k") ms with a 3840 × 2160 picture, and $(N "$one_move_4k_before") ms with every tile moved
+at the paint (section 1; per move $(N "$(V "requests|move_game|per_rep")") wineserver requests now,
+$(N "$(V "requests|move_before|per_rep")") before).
 
 ## Reproducing
 
-\`bash scripts/bench.sh\` (about seven minutes, most of them the footprint's 200 Open Image
-commands, each successful one followed by the shuffle's pause of 1.5 s; \`TARVEL_BENCH_QUICK=1\` for
-a rough run in about a minute and a half). The figures, logs and pictures of a run stay in \`build/win64/bench/\`. The footprint check
-alone: \`ctest --test-dir build/win64 -R bench.footprint\`.
+\`bash scripts/bench.sh\` (the footprint's 200 Open Image commands, each successful one followed by
+the shuffle's pause of 1.5 s, take most of it; \`TARVEL_BENCH_QUICK=1\` for a rough run). The
+figures, logs and pictures of a run stay in \`build/win64/bench/\`. The exact checks alone:
+\`ctest --test-dir build/win64 -R 'bench.footprint|paint.skipped-moves'\`.
+
+## Observations from earlier runs (hand-written)
+
+These are not computed from this run: each names the run and the commit it was drawn from.
+
+$(cat "$notes_file" 2>/dev/null || echo "(no notes file: $notes_file)")
 EOF

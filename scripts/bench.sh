@@ -1,10 +1,11 @@
 #!/bin/bash
 # Builds the benchmarks of the 64-bit program, runs them under Wine and rewrites
-# docs/performance.md (the figures against their floors, the machine, what was tried) and
-# docs/performance-repaint.png (repaint time against the picture's size). The benchmarks report;
-# nothing here passes or fails on time. Takes about seven minutes.
+# docs/performance.md (the figures against their floors, paired in the same run, the wineserver
+# request counts, the goals) and docs/performance-repaint.png (repaint time against the picture's
+# size, with the floors). The benchmarks report; nothing here passes or fails on time. Takes
+# about five minutes.
 #   TARVEL_BENCH_BUILD=DIR        build folder (default build/win64)
-#   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click; the
+#   TARVEL_BENCH_ONLY="a b"       run only these of: footprint repaint loader startup click requests; the
 #                                 report then takes the other figures from the last full run
 #   TARVEL_BENCH_QUICK=1          fewer repetitions and commands, to try the script out; the report
 #                                 goes to the build folder instead of docs/
@@ -22,7 +23,7 @@ pictures=$work/pictures
 template=$build/wine/template
 bench=$build/bench
 game=$build/app/TarvelShuffle.exe
-only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click}
+only=${TARVEL_BENCH_ONLY:-footprint repaint loader startup click requests}
 quick=${TARVEL_BENCH_QUICK:-0}
 docs=$root/docs
 [ "$quick" = 1 ] && docs=$work/quick-report
@@ -50,7 +51,7 @@ bash "$root/scripts/install-deps.sh" || exit 1
 Stage "build: win64 in $build"
 cmake --preset win64 -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
 cmake --build "$build" -j "$(nproc)" --target TarvelShuffle repaint_bench loader_bench startup_bench click_bench \
-  footprint_driver dialog_floor floor_window floor_window_imports startup_parts TarvelShuffle_delayload || Die "the build failed"
+  footprint_driver dialog_floor floor_window floor_window_imports startup_parts TarvelShuffle_eager || Die "the build failed"
 mkdir -p "$work" "$pictures" "$docs"
 "${wine_run[@]}" --prepare >"$work/prepare.txt" 2>&1 || Die "the Wine template prefix could not be made; see $work/prepare.txt"
 
@@ -84,11 +85,23 @@ Make pieces-3840x2160.bmp BMP3: -size 768x432 "${grid[@]}" +append -type TrueCol
 Make small-640x480.jpg '' "$pictures/picture-640x480.jpg"
 [ -s "$pictures/notes.txt" ] || printf 'Not a picture: the game refuses this file.\n' >"$pictures/notes.txt"
 
+# The footprint keeps, of the server's trace, the requests that make or free user handles and
+# those that tell which process a thread belongs to.
+FootprintTrace() {
+  grep --line-buffered -E '^[0-9a-f]{4}: (init_first_thread|init_thread\( |(create_window|alloc_user_handle|set_hook)\(\) = 0 |(destroy_window|free_user_handle|remove_hook)\( )'
+}
+# The request counts: the figure lines that count-requests.awk makes of the whole trace.
+CountedTrace() {
+  awk -f "$root/bench/count-requests.awk"
+}
+
 # Runs a program as wine-run.sh does, under a wineserver of its own started with -d1, whose
-# trace of every request goes to <artifacts>/server.log; the footprint reads USER handles there.
+# trace of every request goes through the filter (a function above) to <artifacts>/server.log.
+# TARVEL_TRACE_SCREEN sets the size of its display (default 1024x768x24).
+#   RunWithServerLog <name> <artifacts> <seconds> <filter> <program> [args...]
 RunWithServerLog() {
-  local name=$1 artifacts=$2 seconds=$3
-  shift 3
+  local name=$1 artifacts=$2 seconds=$3 filter=$4
+  shift 4
   local runs="$work/runs" dir prefix status
   mkdir -p "$runs" "$artifacts" || return 125
   rm -f "$artifacts"/*.txt "$artifacts/server.log"
@@ -96,15 +109,16 @@ RunWithServerLog() {
   prefix=$dir/prefix
   TarvelCopyPrefix "$template" "$prefix" || return 125
   (
-    trap 'TarvelStopWine "$prefix"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
+    # The filter ends with the server; its last lines are waited for.
+    trace_pid=
+    trap 'TarvelStopWine "$prefix"; [ -n "$trace_pid" ] && wait "$trace_pid"; TarvelStopXvfb; TarvelRemoveServerDir "$prefix"; rm -rf "$dir"' EXIT
     KeepOffPinnedCore
-    TarvelStartXvfb 1024x768x24 "$artifacts/xvfb.txt" || exit 125
+    TarvelStartXvfb "${TARVEL_TRACE_SCREEN:-1024x768x24}" "$artifacts/xvfb.txt" || exit 125
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$TARVEL_XVFB_DISPLAY
     export TARVEL_ARTIFACTS=$artifacts TARVEL_ARTIFACTS_WIN
     TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
-    wineserver -f -d1 2>&1 >/dev/null |
-      grep --line-buffered -E '^[0-9a-f]{4}: (init_first_thread|init_thread\( |(create_window|alloc_user_handle|set_hook)\(\) = 0 |(destroy_window|free_user_handle|remove_hook)\( )' \
-        >"$artifacts/server.log" &
+    wineserver -f -d1 2>&1 >/dev/null | "$filter" >"$artifacts/server.log" &
+    trace_pid=$!
     # The first client finds this server once it listens; give it a moment to start.
     sleep 1
     timeout -k 5 "$seconds" wine "$@" </dev/null >"$artifacts/wine-stdout.txt" 2>"$artifacts/wine-stderr.txt"
@@ -125,12 +139,14 @@ if [ "$quick" = 1 ]; then
   repaint_options=(--reps 7 --seconds 0.3)
   startup_reps=4
   click_reps=10
+  request_reps=4
 else
   footprint_counts=(--captures 200 --opens 200 --moves 2000)
   dialog_floor_count=50
   repaint_options=()
-  startup_reps=15
+  startup_reps=25
   click_reps=40
+  request_reps=20
 fi
 
 date -u '+%Y-%m-%d %H:%M UTC' >"$work/started.txt"
@@ -138,7 +154,7 @@ cut -d' ' -f1-3 /proc/loadavg >"$work/load-before.txt"
 footprint_pid=
 if Wanted footprint; then
   Stage "footprint: ${footprint_counts[*]} (beside the timed runs unless TARVEL_BENCH_SERIAL=1)"
-  RunWithServerLog footprint "$work/footprint" 1500 "$bench/footprint_driver.exe" "$game" \
+  RunWithServerLog footprint "$work/footprint" 1500 FootprintTrace "$bench/footprint_driver.exe" "$game" \
     "$pictures/small-640x480.jpg" "$pictures/notes.txt" "${footprint_counts[@]}" \
     --server-log "$work/footprint/server.log" --dialog-floor "$bench/dialog_floor.exe" "$dialog_floor_count" \
     >"$work/footprint.out" 2>&1 &
@@ -146,8 +162,8 @@ if Wanted footprint; then
   [ "${TARVEL_BENCH_SERIAL:-0}" = 1 ] && { wait "$footprint_pid"; footprint_pid=; }
 fi
 if Wanted repaint; then
-  Stage "repaint: four picture sizes in two windows, against one plain BitBlt"
-  Pinned "${wine_run[@]}" --screen 2560x1600x24 --timeout 900 --name bench-repaint --artifacts "$work/repaint" \
+  Stage "repaint: four picture sizes in two windows, against three floors, before and after"
+  Pinned "${wine_run[@]}" --screen 4800x1600x24 --timeout 900 --name bench-repaint --artifacts "$work/repaint" \
     "$bench/repaint_bench.exe" --anatomy --jpeg-folder "$(TarvelWindowsPath "$pictures")" "${repaint_options[@]}" \
     >"$work/repaint.out" 2>&1 || echo "repaint benchmark failed; see $work/repaint.out"
 fi
@@ -160,7 +176,7 @@ fi
 if Wanted startup; then
   Stage "start-up: the game against the floor program, $startup_reps launches each"
   Pinned "${wine_run[@]}" --timeout 900 --name bench-startup --artifacts "$work/startup" "$bench/startup_bench.exe" "$game" \
-    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_delayload.exe" \
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_eager.exe" \
     --reps "$startup_reps" >"$work/startup.out" 2>&1 || echo "start-up benchmark failed; see $work/startup.out"
   Pinned "${wine_run[@]}" --timeout 900 --name bench-startup-parts --artifacts "$work/startup-parts" \
     "$bench/startup_parts.exe" >>"$work/startup.out" 2>&1 || echo "start-up parts failed; see $work/startup.out"
@@ -170,6 +186,24 @@ if Wanted click; then
   Pinned "${wine_run[@]}" --timeout 900 --name bench-click --artifacts "$work/click" "$bench/click_bench.exe" "$game" \
     "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$click_reps" \
     >"$work/click.out" 2>&1 || echo "click benchmark failed; see $work/click.out"
+fi
+if Wanted requests; then
+  Stage "wineserver requests per repaint, start-up and click, from the server's trace"
+  # Not timed: under a tracing server every request is written out. Counted on the other cores.
+  for run in repaint startup startup-parts click; do rm -f "$work/requests-$run/server.log"; done
+  TARVEL_TRACE_SCREEN=2560x1600x24 RunWithServerLog requests-repaint "$work/requests-repaint" 600 CountedTrace \
+    "$bench/repaint_bench.exe" --count-requests "$request_reps" >"$work/requests.out" 2>&1 ||
+    echo "request counts of the repaint failed; see $work/requests.out"
+  RunWithServerLog requests-startup "$work/requests-startup" 900 CountedTrace "$bench/startup_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$bench/floor_window_imports.exe" "$bench/TarvelShuffle_eager.exe" --reps 3 \
+    --count-requests >>"$work/requests.out" 2>&1 || echo "request counts of the start-up failed; see $work/requests.out"
+  RunWithServerLog requests-startup-parts "$work/requests-startup-parts" 600 CountedTrace "$bench/startup_parts.exe" \
+    --reps 5 --count-requests >>"$work/requests.out" 2>&1 ||
+    echo "request counts of the start-up's steps failed; see $work/requests.out"
+  RunWithServerLog requests-click "$work/requests-click" 900 CountedTrace "$bench/click_bench.exe" "$game" \
+    "$bench/floor_window.exe" "$pictures/pieces-3840x2160.bmp" --reps "$request_reps" --count-requests \
+    >>"$work/requests.out" 2>&1 || echo "request counts of the click failed; see $work/requests.out"
+  cat "$work"/requests-{repaint,startup,startup-parts,click}/server.log >"$work/requests.figures" 2>/dev/null
 fi
 if [ -n "$footprint_pid" ]; then
   Stage "waiting for the footprint run"
@@ -192,7 +226,7 @@ Stage "report"
   echo "pinned=$([ "$pinning" = 1 ] && echo "core $pin_core; the footprint on cores 0-$((pin_core - 1))" || echo no)"
   echo "quick=$quick"
 } >"$work/machine.txt"
-cat "$work"/{footprint,repaint,loader,startup,click}.out 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
+cat "$work"/{footprint,repaint,loader,startup,click}.out "$work/requests.figures" 2>/dev/null | grep -E '^(figure|note)' >"$work/figures.txt"
 bash "$root/bench/write-report.sh" "$work/figures.txt" "$work/machine.txt" "$docs" ||
   Die "the report could not be written"
 echo "wrote $docs/performance.md and $docs/performance-repaint.png"

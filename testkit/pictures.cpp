@@ -23,6 +23,25 @@ COLORREF PieceColour(int tileId) {
 
 COLORREF MarginColour() { return PieceColour(26); }
 
+HBITMAP MakeColourCells(int width, int height, int shade) {
+  HDC screen = GetDC(NULL);
+  HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+  HDC context = CreateCompatibleDC(screen);
+  HGDIOBJ previous = SelectObject(context, picture);
+  for (int c = 0; c < 16; ++c) {
+    for (int r = 0; r < 9; ++r) {
+      RECT cell = {c * width / 16, r * height / 9, (c + 1) * width / 16, (r + 1) * height / 9};
+      HBRUSH brush = CreateSolidBrush(RGB(c * 16, r * 28, (c + r) * 10 + shade));
+      FillRect(context, &cell, brush);
+      DeleteObject(brush);
+    }
+  }
+  SelectObject(context, previous);
+  DeleteDC(context);
+  ReleaseDC(NULL, screen);
+  return picture;
+}
+
 Picture MakePieceGrid(int width, int height) {
   Picture picture;
   picture.width = width;

@@ -23,6 +23,9 @@ COLORREF PieceColour(int tileId);
 COLORREF MarginColour();
 // A picture the size of the screen cut into the game's 25 pieces of PieceColour.
 Picture MakePieceGrid(int width, int height);
+// A bitmap in the screen's format, as a capture gives, filled with 16 x 9 cells of colours (blue
+// raised by shade), so that every piece of a board differs; the caller deletes it.
+HBITMAP MakeColourCells(int width, int height, int shade);
 bool ReadBmpFile(const std::string& path, Picture* picture);
 
 // Shows the picture in a full-screen window of the driver's own, under every later window, and

@@ -43,13 +43,15 @@ bool ReadContextPixels(HDC source, const RECT& area, std::vector<COLORREF>* pixe
   return copied;
 }
 
-bool GrabScreen(const RECT& area, Shot* shot) {
+bool GrabScreen(const RECT& area, Shot* shot) { return GrabWindow(NULL, area, shot); }
+
+bool GrabWindow(HWND window, const RECT& area, Shot* shot) {
   shot->area = area;
   shot->width = area.right - area.left;
   shot->height = area.bottom - area.top;
-  HDC screen = GetDC(NULL);
-  bool copied = ReadContextPixels(screen, area, &shot->pixels);
-  ReleaseDC(NULL, screen);
+  HDC context = GetDC(window);
+  bool copied = ReadContextPixels(context, area, &shot->pixels);
+  ReleaseDC(window, context);
   return copied;
 }
 

@@ -16,6 +16,9 @@ struct Shot {
 };
 
 bool GrabScreen(const RECT& area, Shot* shot);
+// The same from a window's own device context, the area in its client coordinates: what the
+// window has drawn, before Wine copies it to the screen.
+bool GrabWindow(HWND window, const RECT& area, Shot* shot);
 bool GrabWholeScreen(Shot* shot);
 // The pixel at screen position (x, y); black outside the shot.
 COLORREF ShotPixel(const Shot& shot, int x, int y);
