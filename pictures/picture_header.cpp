@@ -368,6 +368,32 @@ bool BlitWithinBounds(const unsigned char* b, Count at, Count recordSize)
     return std::min(x, x2) >= left && std::max(x, x2) <= right && std::min(y, y2) >= top && std::max(y, y2) <= bottom;
 }
 
+const unsigned EMR_SELECTOBJECT = 37;
+const size_t EMF_HANDLES_AT = 56;
+
+// SELECTOBJECT, DELETEOBJECT and the records that make pens, brushes, fonts, palettes and colour
+// spaces: their first field is a place in the player's table of objects.
+bool NamesHandlePlace(unsigned type)
+{
+    static const unsigned naming[] = {37, 38, 39, 40, 49, 82, 93, 94, 95, 99, 122};
+    return std::find(naming, naming + sizeof naming / sizeof naming[0], type) != naming + sizeof naming / sizeof naming[0];
+}
+
+// The player indexes its table of objects, of the header's size, with the place a record names and
+// no bound (a DELETEOBJECT of place 0x08000001 crashed it); only SELECTOBJECT may name a stock
+// object instead (the top bit set). Place 0 stands for the metafile itself.
+bool HandlePlaceValid(const unsigned char* b, Count at, Count recordSize, unsigned type, Count handles)
+{
+    if (recordSize < 12) {
+        return false;
+    }
+    const Count place = Little32(b + at + 8);
+    if (type == EMR_SELECTOBJECT && (place & 0x80000000u) != 0) {
+        return true;
+    }
+    return place != 0 && place < handles;
+}
+
 // The records of an enhanced metafile, each a type and a size, from the header record to the end
 // record; the player walks them by their sizes and trusts the header's count of bytes, so every
 // size must be whole, a multiple of 4 and within the file, and the end record must be there.
@@ -380,6 +406,7 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
     if (declared > size) {
         return false;
     }
+    const Count handles = Little16(b + EMF_HANDLES_AT);
     Count at = 0;
     while (at + 8 <= declared) {
         const unsigned type = Little32(b + at);
@@ -391,6 +418,9 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
             return true;
         }
         if (IsEnhancedMetafileBlit(type) && !BlitWithinBounds(b, at, recordSize)) {
+            return false;
+        }
+        if (NamesHandlePlace(type) && !HandlePlaceValid(b, at, recordSize, type, handles)) {
             return false;
         }
         at += recordSize;

@@ -468,6 +468,17 @@ static Bytes WithTwoBrushes(bool deleteBetween)
     return b;
 }
 
+// The metafile with a table of 2 objects and, in place of its move-to record, a 16-byte record of
+// this type naming this place.
+static Bytes WithObjectRecord(unsigned type, unsigned place)
+{
+    Bytes b = MakeEnhancedMetafile();
+    PutLittle(&b, 56, 2, 2);
+    PutLittle(&b, 88, type, 4);
+    PutLittle(&b, 96, place, 4);
+    return b;
+}
+
 TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
 {
     const Bytes emf = MakeEnhancedMetafile();
@@ -490,6 +501,12 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"a block transfer reaching 9 rows below the bounds", WithBlit(0, 104, 32, 24), false},
         {"a block transfer 65,536 rows down", WithBlit(0, 65536, 32, 24), false},
         {"a block transfer record too short for its destination", Patched(WithBlit(0, 0, 8, 8), 108, 36, 4), false},
+        {"a deletion of object 1 of 2", WithObjectRecord(40, 1), true},
+        {"a choice of a stock object", WithObjectRecord(37, 0x80000004u), true},
+        // Wine's player crashed on this damaged copy of a real metafile.
+        {"a deletion of object 0x08000001 of 2", WithObjectRecord(40, 0x08000001u), false},
+        {"a deletion of a stock object", WithObjectRecord(40, 0x80000004u), false},
+        {"a brush made in place 2 of a table of 2", WithObjectRecord(39, 2), false},
         {"a whole placeable metafile", wmf, true},
         {"a placeable metafile claiming more words than the file has", Patched(wmf, 28, 18, 4), false},
         {"a placeable metafile record of size 0", Patched(wmf, 40, 0, 4), false},
