@@ -574,6 +574,40 @@ bool IsTiff(const unsigned char* bytes, size_t size)
                          (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
+unsigned Big32(const unsigned char* at) { return (Big16(at) << 16) | Big16(at + 2); }
+
+const size_t PNG_SIGNATURE = 8;
+
+bool IsPng(const unsigned char* bytes, size_t size)
+{
+    return size >= PNG_SIGNATURE && memcmp(bytes, "\x89PNG\r\n\x1A\n", PNG_SIGNATURE) == 0;
+}
+
+// A PNG's chunks, each a length, a type, the data and a check value, must follow one another within
+// the file up to the end chunk: the decoder allocates what a length says before it reads (a 3 kB
+// file whose second chunk claimed 2 GB took that much under Wine). The header chunk comes first
+// and claims the picture's size.
+bool PngAcceptable(const unsigned char* b, size_t size)
+{
+    const Count CHUNK_FRAME = 12;
+    if (size < PNG_SIGNATURE + CHUNK_FRAME + 8 || memcmp(b + PNG_SIGNATURE + 4, "IHDR", 4) != 0 ||
+        !ClaimedSizeAllowed(Big32(b + PNG_SIGNATURE + 8), Big32(b + PNG_SIGNATURE + 12))) {
+        return false;
+    }
+    Count at = PNG_SIGNATURE;
+    while (at + CHUNK_FRAME <= size) {
+        const Count length = Big32(b + at);
+        if (at + CHUNK_FRAME + length > size) {
+            return false;
+        }
+        if (memcmp(b + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += CHUNK_FRAME + length;
+    }
+    return false;
+}
+
 bool IsBitmap(const unsigned char* bytes, size_t size) { return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
 bool IsGif(const unsigned char* bytes, size_t size) { return size >= 4 && memcmp(bytes, "GIF8", 4) == 0; }
@@ -612,6 +646,9 @@ bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
     }
     if (IsTiff(bytes, size)) {
         return TiffAcceptable(bytes, size);
+    }
+    if (IsPng(bytes, size)) {
+        return PngAcceptable(bytes, size);
     }
     return true;
 }

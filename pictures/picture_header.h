@@ -16,8 +16,9 @@ bool PictureSizeAllowed(long long width, long long height);
 
 // False when the bytes begin as a Windows bitmap, GIF or JPEG whose header claims a picture
 // beyond the limits above or none at all, or that lacks the header, colour table or pixels that it
-// announces; or as an enhanced or placeable Windows metafile whose records do not follow one
-// another within the file up to the end record. Any other content is left to the decoders: true.
+// announces; or as a PNG, TIFF, enhanced or placeable Windows metafile whose chunks, directories,
+// strips or records do not stay within the file (or that claims too large a picture, or names
+// what its decoder cannot hold). Any other content is left to the decoders: true.
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);
 
 // The size that a Windows bitmap (width and rows), GIF (its first frame, which the decoder shows;

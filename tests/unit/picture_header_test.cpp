@@ -349,11 +349,44 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
     }
 }
 
+// A PNG: its signature, the header chunk claiming width x height, and the end chunk.
+static Bytes MakePng(unsigned width, unsigned height)
+{
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    b.resize(b.size() + 13 + 4, 0);
+    PutBig(&b, 16, width, 4);
+    PutBig(&b, 20, height, 4);
+    b.insert(b.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, PngChunksStayWithinTheFileAndTheLimits)
+{
+    const Bytes png = MakePng(384, 54);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a PNG of 384 x 54", png, true},
+        {"a PNG at the largest size", MakePng(8192, 8192), true},
+        {"a PNG of 8192 x 8193", MakePng(8192, 8193), false},
+        {"a PNG 32768 wide", MakePng(32768, 1), false},
+        // Wine's decoder took 2 GB for a damaged real PNG whose second chunk claimed this.
+        {"a chunk claiming 2 GB", Patched(png, 33, 0x0000007F, 1), false},
+        {"a PNG without its end chunk", Cut(png, png.size() - 12), false},
+        {"a PNG cut inside its header chunk", Cut(png, 20), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
 TEST(PictureHeaderAcceptable, OtherContentIsLeftToTheDecoders)
 {
-    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const Bytes webp = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
     const Bytes text = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.'};
-    EXPECT_TRUE(Acceptable(png));
+    EXPECT_TRUE(Acceptable(webp));
     EXPECT_TRUE(Acceptable(text));
     EXPECT_TRUE(Acceptable(Bytes()));
     EXPECT_TRUE(Acceptable(Bytes({'B'})));
