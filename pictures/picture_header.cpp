@@ -353,8 +353,8 @@ bool IsEnhancedMetafileBlit(unsigned type) { return type >= 76 && type <= 78; }
 
 int Signed32(const unsigned char* at) { return static_cast<int>(Little32(at)); }
 
-// A block transfer must land within the picture's bounds (the header's, inclusive): Wine's player
-// reads outside its buffers for one that lands beyond them.
+// A block transfer must land within the picture's bounds (the header's, inclusive) and find its
+// source within the record: Wine's player reads outside its buffers otherwise.
 bool BlitWithinBounds(const unsigned char* b, Count at, Count recordSize)
 {
     const Count BLIT_FIELDS = 40;
@@ -365,7 +365,28 @@ bool BlitWithinBounds(const unsigned char* b, Count at, Count recordSize)
     const long long x = Signed32(b + at + 24), y = Signed32(b + at + 28);
     const long long width = Signed32(b + at + 32), height = Signed32(b + at + 36);
     const long long x2 = x + width + (width > 0 ? -1 : 1), y2 = y + height + (height > 0 ? -1 : 1);
-    return std::min(x, x2) >= left && std::max(x, x2) <= right && std::min(y, y2) >= top && std::max(y, y2) <= bottom;
+    if (std::min(x, x2) < left || std::max(x, x2) > right || std::min(y, y2) < top || std::max(y, y2) > bottom) {
+        return false;
+    }
+    // The source bitmap's header and bits, by offset and size from the record's start.
+    const Count BLIT_SOURCE_FIELDS = 100;
+    if (recordSize < BLIT_SOURCE_FIELDS) {
+        return true;
+    }
+    const Count infoAt = Little32(b + at + 84), infoBytes = Little32(b + at + 88);
+    const Count bitsAt = Little32(b + at + 92), bitsBytes = Little32(b + at + 96);
+    return (infoAt == 0 || infoAt + infoBytes <= recordSize) && (bitsAt == 0 || bitsAt + bitsBytes <= recordSize);
+}
+
+// The end record may carry a palette: its entries, by count and offset, within the record.
+bool EndRecordWhole(const unsigned char* b, Count at, Count recordSize)
+{
+    const Count END_FIELDS = 20;
+    if (recordSize < END_FIELDS) {
+        return false;
+    }
+    const Count entries = Little32(b + at + 8);
+    return entries == 0 || Little32(b + at + 12) + 4 * entries <= recordSize;
 }
 
 const unsigned EMR_SELECTOBJECT = 37;
@@ -415,7 +436,7 @@ bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
             return false;
         }
         if (type == EMR_EOF) {
-            return true;
+            return EndRecordWhole(b, at, recordSize);
         }
         if (IsEnhancedMetafileBlit(type) && !BlitWithinBounds(b, at, recordSize)) {
             return false;

@@ -534,6 +534,12 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"a block transfer reaching 9 rows below the bounds", WithBlit(0, 104, 32, 24), false},
         {"a block transfer 65,536 rows down", WithBlit(0, 65536, 32, 24), false},
         {"a block transfer record too short for its destination", Patched(WithBlit(0, 0, 8, 8), 108, 36, 4), false},
+        // Wine's player crashed on damaged copies of a real metafile with these.
+        {"a block transfer whose source header is said to be 1 GB on", Patched(WithBlit(0, 0, 8, 8), 104 + 84, 0x40000000u, 4),
+         false},
+        {"a block transfer whose source bits end past the record", Patched(Patched(WithBlit(0, 0, 8, 8), 104 + 92, 96, 4), 104 + 96, 8, 4),
+         false},
+        {"an end record with 16,777,216 palette entries", Patched(emf, 112, 0x01000000u, 4), false},
         {"a deletion of object 1 of 2", WithObjectRecord(40, 1), true},
         {"a choice of a stock object", WithObjectRecord(37, 0x80000004u), true},
         // Wine's player crashed on this damaged copy of a real metafile.
