@@ -420,7 +420,7 @@ bool HandlePlaceValid(const unsigned char* b, Count at, Count recordSize, unsign
 // size must be whole, a multiple of 4 and within the file, and the end record must be there.
 bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
 {
-    if (size < EMF_BYTES_AT + 4) {
+    if (size < EMF_HANDLES_AT + 2) {
         return false;
     }
     const Count declared = Little32(b + EMF_BYTES_AT);

@@ -528,6 +528,8 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"an enhanced metafile record reaching past the end", Patched(emf, 92, 0xFFFFFFF0u, 4), false},
         {"an enhanced metafile without its end record", Cut(Patched(emf, 48, 104, 4), 104), false},
         {"an enhanced metafile cut inside its header", Cut(emf, 50), false},
+        // Found by the fuzzer: the check read the table's size past the end of such a file.
+        {"an enhanced metafile of 56 bytes, short of its table's size", Patched(Cut(emf, 56), 48, 56, 4), false},
         {"a block transfer within the bounds", WithBlit(128, 96, 32, 24), true},
         {"a block transfer drawn right to left within the bounds", WithBlit(159, 0, -160, 120), true},
         // Wine's player crashed on these two (damaged copies of a real metafile).
