@@ -22,7 +22,7 @@ static void AboutCommand(HWND window)
 
 static void OpenImageCommand(HWND window)
 {
-    if (!GetOpenFileNameA(&openFileParams)) {
+    if (!ChooseFileToOpen()) {
         return;
     }
     SetAsideCurrentPicture();

@@ -10,6 +10,7 @@
 # DLL, function and the bytes of its arguments on 32-bit.
 set(TARVEL_DELAY_LOADED_FUNCTIONS
   comdlg32 GetOpenFileNameA 4
+  comdlg32 CommDlgExtendedError 0
   shell32 ShellExecuteA 24
   oleaut32 OleLoadPicture 20
   oleaut32 OleCreatePictureIndirect 16)

@@ -4,8 +4,8 @@
 #include "pictures/picture_header.h"
 
 OPENFILENAMEA openFileParams;
-char fileNameBuffer[MAX_PATH];
-char fileTitleBuffer[MAX_PATH];
+char fileNameBuffer[FILE_NAME_BUFFER_SIZE];
+char fileTitleBuffer[FILE_NAME_BUFFER_SIZE];
 const char pictureFileFilter[] =
     "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)\0*.bmp;*.gif;*.jpg;*.jpeg\0"
     "Bitmaps (*.bmp)\0*.bmp\0"
@@ -25,11 +25,24 @@ void FillOpenFileParams(HWND owner)
     openFileParams.lpstrFilter = pictureFileFilter;
     openFileParams.nFilterIndex = 0;
     openFileParams.lpstrFile = fileNameBuffer;
-    openFileParams.nMaxFile = MAX_PATH;
+    openFileParams.nMaxFile = FILE_NAME_BUFFER_SIZE;
     openFileParams.lpstrFileTitle = fileTitleBuffer;
-    openFileParams.nMaxFileTitle = MAX_PATH;
+    openFileParams.nMaxFileTitle = FILE_NAME_BUFFER_SIZE;
     openFileParams.Flags = 0;
     openFileParams.lpstrDefExt = "bmp";
+}
+
+bool ChooseFileToOpen()
+{
+    if (GetOpenFileNameA(&openFileParams)) {
+        return true;
+    }
+    // A dialog that failed (rather than was cancelled) may have written the size it needed into
+    // the name's first bytes, which the next dialog would show as a name.
+    if (CommDlgExtendedError() != 0) {
+        ZeroMemory(fileNameBuffer, sizeof fileNameBuffer);
+    }
+    return false;
 }
 
 // Reads the whole file into a new movable block; the caller owns the block.
@@ -70,13 +83,14 @@ static bool ReadWholeFile(const char* path, HGLOBAL* block, DWORD* size)
 }
 
 // The decoders trust a file's header: what it claims is checked before they see the bytes.
-static bool ContentsAcceptable(HGLOBAL contents, DWORD size)
+static bool ContentsAcceptable(HGLOBAL contents, DWORD size, bool* forOleDecoder)
 {
-    const void* address = GlobalLock(contents);
+    const unsigned char* address = static_cast<const unsigned char*>(GlobalLock(contents));
     if (address == NULL) {
         return false;
     }
-    bool acceptable = PictureHeaderAcceptable(static_cast<const unsigned char*>(address), size);
+    bool acceptable = PictureHeaderAcceptable(address, size);
+    *forOleDecoder = OleDecoderMayRead(address, size);
     GlobalUnlock(contents);
     return acceptable;
 }
@@ -120,7 +134,8 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
     if (!ReadWholeFile(path, &contents, &size)) {
         return false;
     }
-    if (!ContentsAcceptable(contents, size)) {
+    bool forOleDecoder = false;
+    if (!ContentsAcceptable(contents, size, &forOleDecoder)) {
         GlobalFree(contents);
         return false;
     }
@@ -130,8 +145,11 @@ bool LoadPictureFile(const char* path, HBITMAP* picture)
         return false;
     }
     ReleaseDecodedPicture();
-    HRESULT decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                                     reinterpret_cast<void**>(&decodedPicture));
+    HRESULT decoded = E_FAIL;
+    if (forOleDecoder) {
+        decoded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                 reinterpret_cast<void**>(&decodedPicture));
+    }
     // An icon or metafile that cannot be drawn (Wine gives 256-pixel icons a size of 0) counts
     // as refused.
     if (FAILED(decoded) || decodedPicture == NULL || !MakeDecodedPictureABitmap()) {

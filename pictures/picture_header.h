@@ -15,6 +15,18 @@ const unsigned long long MAX_PICTURE_PIXELS = 64ULL * 1024 * 1024;
 bool PictureSizeAllowed(long long width, long long height);
 
 // False when the bytes begin as a Windows bitmap, GIF or JPEG whose header claims a picture
-// beyond the limits above, or that lacks the header, colour table or pixels that it announces.
-// Any other content is left to the decoders: true.
+// beyond the limits above or none at all, or that lacks the header, colour table or pixels that it
+// announces; or as a PNG, TIFF, enhanced or placeable Windows metafile whose chunks, directories,
+// strips or records do not stay within the file (or that claims too large a picture, or names
+// what its decoder cannot hold). Any other content is left to the decoders: true.
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size);
+
+// The size that a Windows bitmap (width and rows), GIF (its first frame, which the decoder shows;
+// the logical screen when it has none) or JPEG (its frame header) claims; false for other content
+// and for a header too short to say.
+bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height);
+
+// False for bytes that the OLE picture decoder would take for an icon or cursor file (they begin
+// with two zero bytes) but whose directory runs past the end or names images beyond it: that
+// decoder reads as many entries as the count says. Such bytes are for the imaging component only.
+bool OleDecoderMayRead(const unsigned char* bytes, size_t size);

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Builds everything and runs every test: installs what is missing, configures and builds the
-# native, linux, win32 and win64 presets in build/, runs the native tests (game logic,
-# resources), the linux tests (the Linux edition's package and black-box tests), then the Wine
-# tests of the 32-bit and the 64-bit build; builds the game with clang and lld too (win64-clang)
-# and runs its smoke test and two black-box scenarios; builds the release archive twice and
-# compares the bytes. Exits non-zero when a build or a test failed.
+# native, native-asan, fuzz, linux, win32 and win64 presets in build/, runs the native tests
+# (game logic, resources) plainly and under the address and undefined-behaviour sanitizers, a
+# minute of fuzzing of the picture header check, the linux tests (the Linux edition's package
+# and black-box tests), then the Wine tests of the 32-bit and the 64-bit build; builds the game
+# with clang and lld too (win64-clang) and runs its smoke test and two black-box scenarios;
+# builds the release archive twice and compares the bytes. Exits non-zero when a build or a
+# test failed.
 # TARVEL_TEST_JOBS sets how many Wine tests run at once (default: the cores, 2 to 8).
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -17,7 +19,7 @@ cores=$(nproc)
 wine_jobs=$(JobCount "${TARVEL_TEST_JOBS:-$cores}")
 
 failed=()
-for preset in native linux win32 win64; do
+for preset in native native-asan fuzz linux win32 win64; do
   Stage "configure and build: $preset"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset" -j "$cores"; then
     failed+=("build of $preset")
@@ -34,6 +36,10 @@ fi
 
 Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
+Stage "native tests under the sanitizers"
+ctest --preset native-asan -j "$cores" || failed+=("native-asan tests")
+Stage "fuzz run of the picture header check (about a minute)"
+ctest --preset fuzz || failed+=("fuzz run")
 
 # The Linux edition: the game logic's tests again in that build, the package checks and the
 # black-box suite on Xvfb.

@@ -35,6 +35,11 @@ static const PictureCase PICTURE_CASES[] = {
     {"a placeable Windows metafile", "loader.wmf", "pieces.bmp", 0, false},
     {"an uncompressed DirectDraw surface", "pieces.dds", "pieces.bmp", 0, true},
     {"a lossless WebP", "reversed.webp", "reversed.bmp", 0, true},
+    {"an 8-bit bitmap storing 40 of its colours, biClrUsed 0, pixels at its offset", "short-table.bmp",
+     "short-table-ref.bmp", 0, false},
+    {"a 41-pixel-wide bitmap without its last row's padding byte", "no-padding.bmp", "odd-width.bmp", 0, false},
+    {"a 1920 x 1080 GIF animation of 130 frames (9 MB)", "clip-1080.gif", "clip-1080-ref.bmp", 0, false},
+    {"a 640 x 480 GIF animation of 900 frames (11 MB)", "clip-480.gif", "clip-480-ref.bmp", 0, false},
     {"a GIF after them all (the OLE decoder again)", "reversed.gif", "reversed.bmp", 0, false},
 };
 

@@ -75,3 +75,50 @@ head -c $(($(stat -c %s pieces.bmp) - 1)) pieces.bmp >cut-pixels.bmp
 # No decoder takes these: a PNG cut short after its first chunk, and an empty file.
 head -c 40 pieces.png >truncated.png
 : >empty.png
+
+# Sound files that a too strict header check once refused. An 8-bit bitmap that stores 40 of its
+# 256 colours (biClrUsed 0, as some writers leave it) with the pixels at its offset right after them.
+convert -size 64x48 plasma:red-blue -seed 5 -colors 40 -type Palette -compress none BMP3:full-table.bmp
+{
+  head -c 54 full-table.bmp
+  tail -c +55 full-table.bmp | head -c 160
+  tail -c +1079 full-table.bmp
+} >short-table.bmp
+{ Le32 "$(stat -c %s short-table.bmp)"; } | Overwrite short-table.bmp 2
+{ Le32 214; } | Overwrite short-table.bmp 10
+{ Le32 0; } | Overwrite short-table.bmp 46
+convert full-table.bmp -type TrueColor BMP3:short-table-ref.bmp
+rm full-table.bmp
+# 41 pixels at 24 bits fill 123 bytes of each 124-byte row: the last row without its padding byte.
+convert -size 41x30 plasma:green-yellow -seed 6 -type TrueColor BMP3:odd-width.bmp
+head -c $(($(stat -c %s odd-width.bmp) - 1)) odd-width.bmp >no-padding.bmp
+
+# Long animations, each frame whole (the decoder keeps every one at a byte a pixel): ImageMagick
+# writes two frames with a band of noise (as a real clip does not compress to nothing) and the
+# second frame's block is repeated to the length asked. ImageMagick itself would need gigabytes
+# of pixel cache and minutes for 130 frames of 1920 x 1080.
+#   LongGif <width> <height> <frames> <noise rows> <file>; the first frame goes to <file>-ref.bmp
+LongGif() {
+  local w=$1 h=$2 n=$3 band=$4 out=$5 two three a b
+  two=$(mktemp --suffix .gif) three=$(mktemp --suffix .gif)
+  # -size is a setting, not scoped by the brackets: each picture sets its own.
+  convert -delay 4 \
+    \( -size "${w}x${h}" xc:'#203060' -fill '#e0a020' -draw "rectangle 10,10 $((w / 3)),$((h / 3))" \
+       \( -size "${w}x${band}" xc:grey -seed 8 +noise Random \) -geometry +0+$((h / 2)) -composite \) \
+    \( -size "${w}x${h}" xc:'#203060' -fill '#40c040' -draw "circle $((w / 2)),$((h / 2)) $((w / 2 + h / 4)),$((h / 2))" \
+       \( -size "${w}x${band}" xc:grey -seed 9 +noise Random \) -geometry +0+$((h / 3)) -composite \) \
+    -colors 256 -loop 0 GIF:"$two"
+  convert "$two" "$two[1]" GIF:"$three"
+  a=$(stat -c %s "$two") b=$(stat -c %s "$three")
+  # The three-frame file is the two-frame one with one more frame block before the trailer.
+  cmp -s -n $((a - 1)) "$two" "$three" || { echo "make-fixtures: ImageMagick's frames differ" >&2; return 1; }
+  {
+    head -c $((a - 1)) "$two"
+    for ((i = 2; i < n; i++)); do tail -c +"$a" "$three" | head -c $((b - a)); done
+    printf '\073'
+  } >"$out"
+  convert "$two[0]" -type TrueColor BMP3:"${out%.gif}-ref.bmp"
+  rm -f "$two" "$three"
+}
+LongGif 1920 1080 130 40 clip-1080.gif
+LongGif 640 480 900 16 clip-480.gif

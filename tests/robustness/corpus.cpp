@@ -12,7 +12,8 @@ const int CORPUS_GROUP_COUNT = sizeof CORPUS_GROUPS / sizeof CORPUS_GROUPS[0];
 
 // Bytes added after a whole picture: far more than the picture itself.
 static const long long TRAILING_BYTES = 32LL << 20;
-// The file name buffer holds 260 characters, the closing NUL included.
+// The dialog's own limit on a path: 260 characters, the closing NUL included (the game's buffer
+// holds that many in UTF-8, up to 3 bytes each).
 static const int FILE_NAME_BUFFER = 260;
 
 const char* ExpectName(Expect expect) {
@@ -408,14 +409,14 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
                                     attempts),
                       shortPath, EXPECT_FAILURE, 8, false, Join(baseFolder, "gif-163x122.gif")});
   }
-  // The buffer takes a path of 259 characters and its NUL, and nothing longer. Wine 8's dialog
+  // Wine 8's dialog gives back a path of 260 characters too, which the game's buffer holds; it
   // faults on a typed name far over 260 characters, in its own code (COMDLG32_GetCanonicalPath).
   static const struct {
     size_t length;
     Expect expect;
     const char* platformFault;
   } lengths[] = {{FILE_NAME_BUFFER - 1, EXPECT_LOAD, ""},
-                 {FILE_NAME_BUFFER, EXPECT_NOTHING, ""},
+                 {FILE_NAME_BUFFER, EXPECT_LOAD, ""},
                  {300, EXPECT_NOTHING, "Wine's open-file dialog faults on the typed name"}};
   for (const auto& l : lengths) {
     std::string path;

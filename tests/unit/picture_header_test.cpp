@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,14 @@ static void PutBig(Bytes* b, size_t at, unsigned value, int size)
     for (int i = 0; i < size; ++i) b->at(at + i) = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
 }
 
-static bool Acceptable(const Bytes& b) { return PictureHeaderAcceptable(b.data(), b.size()); }
+// The check sees a block of exactly the file's size, as in the loader, so that a sanitizer build
+// catches any read past its end (a vector cut short keeps its capacity).
+static bool Acceptable(const Bytes& b)
+{
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[b.size()]);
+    if (!b.empty()) memcpy(exact.get(), b.data(), b.size());
+    return PictureHeaderAcceptable(exact.get(), b.size());
+}
 
 // ---- Windows bitmaps ------------------------------------------------------------------------
 
@@ -92,14 +102,17 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
          Patched(indexed, 46, 0x7FFFFFFF, 4), true},
         {"a whole run-length bitmap", runs, true},
         {"a whole bitmap with the old 12-byte header", core, true},
-        {"a width of 0, which claims no pixels", Patched(plain, 18, 0, 4), true},
+        // No picture: the decoder hands out the shared 1 x 1 stock bitmap, which no release frees.
+        {"a width of 0", Patched(plain, 18, 0, 4), false},
+        {"a height of 0", Patched(plain, 22, 0, 4), false},
         {"8 bytes that begin like a bitmap", Bytes({'B', 'M', 0x36, 0x10, 0, 0, 0, 0}), false},
         {"the file header alone", Cut(plain, 14), false},
         {"cut 1 byte before the pixels", Cut(plain, 53), false},
         {"cut inside the palette", Cut(indexed, 54 + 1000), false},
         {"cut inside the pixels", Cut(plain, 1827), false},
         {"its last byte gone", Cut(plain, plain.size() - 1), false},
-        {"the old header cut inside its pixels", Cut(core, core.size() - 1), false},
+        {"the old header without its last row's padding", Cut(core, core.size() - 2), true},
+        {"the old header cut inside its pixels", Cut(core, core.size() - 3), false},
         {"run-length data shorter than the header says", Cut(runs, runs.size() - 1), false},
         {"an info header of 4 GB", Patched(plain, 14, 0xFFFFFFFF, 4), false},
         {"an info header of 4 bytes", Patched(plain, 14, 4, 4), false},
@@ -108,6 +121,44 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
         {"6,000 x 4,000 pixels claimed by a 3.6 kB file", Patched(Patched(plain, 18, 6000, 4), 22, 4000, 4), false},
         {"a height of -2,147,483,648", Patched(plain, 22, 0x80000000u, 4), false},
         {"run-length data claiming 20,000 x 20,000 pixels", Patched(Patched(runs, 18, 20000, 4), 22, 20000, 4), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+// An 8-bit bitmap whose colour table holds fewer entries than 256 while the header says 0 (all
+// of them); the pixel offset points right after the entries stored.
+static Bytes ShortTableBitmap(int side, unsigned entriesStored)
+{
+    Bytes b = MakeBitmap({side, side, 8, 0, 0, 0});
+    b.erase(b.begin() + 54 + 4 * entriesStored, b.begin() + 54 + 4 * 256);
+    PutLittle(&b, 2, static_cast<unsigned>(b.size()), 4);
+    PutLittle(&b, 10, 54 + 4 * entriesStored, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, BitmapsNeedOnlyTheBytesTheirPixelsUse)
+{
+    // 10 pixels at 1 bit take 2 bytes of each 4-byte row; 41 at 24 bits take 123 of 124.
+    const Bytes narrow = MakeBitmap({10, 6, 1, 0, 0, 0});
+    const Bytes odd = MakeBitmap({41, 30, 24, 0, 0, 0});
+    const Bytes shortTable = ShortTableBitmap(64, 16);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"1-bit rows without the last row's 2 bytes of padding", Cut(narrow, narrow.size() - 2), true},
+        {"1-bit rows short of 1 byte of the last row's pixels", Cut(narrow, narrow.size() - 3), false},
+        {"24-bit rows without the last row's padding byte", Cut(odd, odd.size() - 1), true},
+        {"24-bit rows short of 1 byte of the last row's pixels", Cut(odd, odd.size() - 2), false},
+        {"64 x 64 at 8 bits with 16 colours stored, biClrUsed 0, pixels at the offset", shortTable, true},
+        {"the same short table without its last pixel", Cut(shortTable, shortTable.size() - 1), false},
+        {"the same with the offset 1 byte past the pixels that are there", Patched(shortTable, 10, 54 + 64 + 1, 4),
+         false},
+        // The decoder reads 256 entries whatever was stored: 4 x 4 pixels do not reach that far.
+        {"4 x 4 at 8 bits with 16 colours stored, biClrUsed 0", ShortTableBitmap(4, 16), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
@@ -150,9 +201,10 @@ struct Frame {
     unsigned height;
 };
 
-// A GIF89a with a 2-colour global table, a comment extension and the given frames, each with one
-// byte of data.
-static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vector<Frame>& frames)
+// A GIF89a with a 2-colour global table, a comment extension of 3 bytes and as many more as asked,
+// and the given frames, each with one byte of data.
+static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vector<Frame>& frames,
+                     size_t commentBytes = 0)
 {
     Bytes b(13, 0);
     const char signature[] = "GIF89a";
@@ -161,7 +213,13 @@ static Bytes MakeGif(unsigned screenWidth, unsigned screenHeight, const std::vec
     PutLittle(&b, 8, screenHeight, 2);
     b[10] = 0x80;  // a global table of 2 colours
     b.insert(b.end(), 6, 0);
-    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!', 0});
+    b.insert(b.end(), {0x21, 0xFE, 3, 'h', 'i', '!'});
+    for (; commentBytes > 0; commentBytes -= commentBytes < 255 ? commentBytes : 255) {
+        const size_t block = commentBytes < 255 ? commentBytes : 255;
+        b.push_back(static_cast<unsigned char>(block));
+        b.insert(b.end(), block, ' ');
+    }
+    b.push_back(0);
     for (const Frame& f : frames) {
         size_t at = b.size();
         b.insert(b.end(), 10, 0);
@@ -192,6 +250,40 @@ TEST(PictureHeaderAcceptable, GifScreensAndFramesStayWithinTheLimits)
         {"a frame of 65,535 x 65,535 on a 40 x 30 screen", MakeGif(40, 30, {{40, 30}, {65535, 65535}}), false},
         {"a frame 32,768 wide", MakeGif(40, 30, {{32768, 1}}), false},
         {"five frames at the largest size", MakeGif(8192, 8192, manyFrames), false},
+        // The data byte 0x3C holds the codes 4 (clear) and 7, which no table holds after a clear.
+        {"frame data naming an LZW code not yet defined", Patched(MakeGif(40, 30, {{40, 30}}), 38, 0x3C, 1), false},
+        {"frame data of another frame naming it", Patched(MakeGif(40, 30, {{40, 30}, {40, 30}}), 52, 0x3C, 1), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, LongAnimationsAreBoundByTheMemoryTheirFramesTake)
+{
+    // The frames together take a byte a pixel; a load may add 256 MB (268,435,456 bytes) and three
+    // times the file. 1920 x 1080 x 130 frames are 269,568,000 bytes: 377 kB of file make room.
+    const std::vector<Frame> clip1080(130, Frame{1920, 1080});
+    // 640 x 480 x 900 (a 30-second clip) are 276,480,000 bytes: 2.7 MB of file make room.
+    const std::vector<Frame> clip480(900, Frame{640, 480});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"1920 x 1080 x 130 frames in 400 kB", MakeGif(1920, 1080, clip1080, 400000), true},
+        {"1920 x 1080 x 130 frames in 360 kB", MakeGif(1920, 1080, clip1080, 360000), false},
+        {"640 x 480 x 900 frames in 2.7 MB", MakeGif(640, 480, clip480, 2700000), true},
+        {"640 x 480 x 900 frames in 2.6 MB", MakeGif(640, 480, clip480, 2600000), false},
+        {"a small first frame before 1920 x 1080 x 130 frames in 400 kB",
+         MakeGif(1920, 1080, [&] {
+             std::vector<Frame> frames = clip1080;
+             frames.insert(frames.begin(), Frame{40, 30});
+             return frames;
+         }(), 400000),
+         true},
+        {"70,000 frames of 64 x 64 in 1 MB", MakeGif(64, 64, std::vector<Frame>(70000, Frame{64, 64}), 1000000),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
@@ -233,7 +325,7 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
     Bytes scanFirst = {0xFF, 0xD8, 0xFF, 0xDA, 0, 2};
     scanFirst.insert(scanFirst.end(), good.begin() + 2, good.end());
     Bytes lost = good;
-    lost[8] = 0x00;  // the table's marker is gone: the decoder looks for the next one itself
+    lost[8] = 0x00;  // the table's marker is gone: the decoder would hunt for one in the bytes after
     struct Case {
         const char* name;
         Bytes bytes;
@@ -243,7 +335,7 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
         {"a progressive frame at the largest size", MakeJpeg(8192, 8192, 0xC2), true},
         {"fill bytes before the frame marker", filled, true},
         {"a height of 0, to be set later in the file", MakeJpeg(40, 0), true},
-        {"bytes that are no marker before the frame", lost, true},
+        {"bytes that are no marker before the frame", lost, false},
         {"a frame of 20,000 x 20,000", MakeJpeg(20000, 20000), false},
         {"a progressive frame of 65,535 x 65,535", MakeJpeg(65535, 65535, 0xC2), false},
         {"a frame 32,768 wide", MakeJpeg(32768, 1), false},
@@ -257,12 +349,301 @@ TEST(PictureHeaderAcceptable, JpegNeedsAWholeFrameHeaderWithinTheLimits)
     }
 }
 
+// A PNG: its signature, the header chunk claiming width x height, and the end chunk.
+static Bytes MakePng(unsigned width, unsigned height)
+{
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    b.resize(b.size() + 13 + 4, 0);
+    PutBig(&b, 16, width, 4);
+    PutBig(&b, 20, height, 4);
+    b.insert(b.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, PngChunksStayWithinTheFileAndTheLimits)
+{
+    const Bytes png = MakePng(384, 54);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a PNG of 384 x 54", png, true},
+        {"a PNG at the largest size", MakePng(8192, 8192), true},
+        {"a PNG of 8192 x 8193", MakePng(8192, 8193), false},
+        {"a PNG 32768 wide", MakePng(32768, 1), false},
+        // Wine's decoder took 2 GB for a damaged real PNG whose second chunk claimed this.
+        {"a chunk claiming 2 GB", Patched(png, 33, 0x0000007F, 1), false},
+        {"a PNG without its end chunk", Cut(png, png.size() - 12), false},
+        {"a PNG cut inside its header chunk", Cut(png, 20), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
 TEST(PictureHeaderAcceptable, OtherContentIsLeftToTheDecoders)
 {
-    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const Bytes webp = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
     const Bytes text = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.'};
-    EXPECT_TRUE(Acceptable(png));
+    EXPECT_TRUE(Acceptable(webp));
     EXPECT_TRUE(Acceptable(text));
     EXPECT_TRUE(Acceptable(Bytes()));
     EXPECT_TRUE(Acceptable(Bytes({'B'})));
+}
+
+TEST(PictureHeaderClaimedSize, ReadsTheSizeEachFormatClaims)
+{
+    Bytes core = MakeBitmap({3, 2, 24, 0, 0, 0});
+    PutLittle(&core, 14, 12, 4);
+    PutLittle(&core, 18, 300, 2);
+    PutLittle(&core, 20, 200, 2);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool known;
+        long long width;
+        long long height;
+    } cases[] = {
+        {"a bitmap", MakeBitmap({40, 30, 24, 0, 0, 0}), true, 40, 30},
+        {"a bitmap stored top-down", MakeBitmap({40, -30, 24, 0, 0, 0}), true, 40, 30},
+        {"a bitmap with the old core header", core, true, 300, 200},
+        {"a GIF, by its first frame", MakeGif(163, 122, {{40, 30}, {163, 122}}), true, 40, 30},
+        {"a GIF without a frame, by its screen", Cut(MakeGif(163, 122, {{40, 30}}), 13), true, 163, 122},
+        {"a progressive JPEG", MakeJpeg(640, 480, 0xC2), true, 640, 480},
+        {"a JPEG cut before its frame header", Cut(MakeJpeg(640, 480), 20), false, 0, 0},
+        {"the file header of a bitmap alone", Cut(MakeBitmap({40, 30, 24, 0, 0, 0}), 14), false, 0, 0},
+        {"a PNG", Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        long long width = -1, height = -1;
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size()]);
+        memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        const bool known = PictureHeaderClaimedSize(exact.get(), c.bytes.size(), &width, &height);
+        EXPECT_EQ(c.known, known) << c.name;
+        if (c.known && known) {
+            EXPECT_EQ(c.width, width) << c.name;
+            EXPECT_EQ(c.height, height) << c.name;
+        }
+    }
+}
+
+// ---- Metafiles ------------------------------------------------------------------------------
+
+// An enhanced metafile: the 88-byte header record, a record of 16 bytes, the 20-byte end record.
+static Bytes MakeEnhancedMetafile()
+{
+    Bytes b(88 + 16 + 20, 0);
+    PutLittle(&b, 0, 1, 4);
+    PutLittle(&b, 4, 88, 4);
+    const char signature[] = " EMF";
+    for (int i = 0; i < 4; ++i) b[40 + i] = static_cast<unsigned char>(signature[i]);
+    PutLittle(&b, 48, static_cast<unsigned>(b.size()), 4);
+    PutLittle(&b, 52, 3, 4);
+    PutLittle(&b, 88, 27, 4);  // a move-to record
+    PutLittle(&b, 92, 16, 4);
+    PutLittle(&b, 104, 14, 4);
+    PutLittle(&b, 108, 20, 4);
+    return b;
+}
+
+// A placeable metafile: its 22-byte header, the 18-byte metafile header, a record of 5 words and
+// the end record of 3 words.
+static Bytes MakePlaceableMetafile()
+{
+    Bytes b(22 + 18 + 10 + 6, 0);
+    PutLittle(&b, 0, 0x9AC6CDD7u, 4);
+    PutLittle(&b, 22, 1, 2);
+    PutLittle(&b, 24, 9, 2);
+    PutLittle(&b, 28, static_cast<unsigned>((b.size() - 22) / 2), 4);
+    PutLittle(&b, 40, 5, 4);
+    PutLittle(&b, 44, 0x0214, 2);  // a move-to record
+    PutLittle(&b, 50, 3, 4);
+    return b;
+}
+
+// The same metafile with bounds of 0 to 159 and 0 to 119 and, before its end record, a 100-byte
+// block transfer to x, y of width x height.
+static Bytes WithBlit(int x, int y, int width, int height)
+{
+    Bytes b = MakeEnhancedMetafile();
+    PutLittle(&b, 16, 159, 4);
+    PutLittle(&b, 20, 119, 4);
+    Bytes blit(100, 0);
+    PutLittle(&blit, 0, 76, 4);
+    PutLittle(&blit, 4, 100, 4);
+    PutLittle(&blit, 24, static_cast<unsigned>(x), 4);
+    PutLittle(&blit, 28, static_cast<unsigned>(y), 4);
+    PutLittle(&blit, 32, static_cast<unsigned>(width), 4);
+    PutLittle(&blit, 36, static_cast<unsigned>(height), 4);
+    b.insert(b.begin() + 104, blit.begin(), blit.end());
+    PutLittle(&b, 48, static_cast<unsigned>(b.size()), 4);
+    return b;
+}
+
+// A placeable metafile whose table holds one object, making two brushes, with the first deleted
+// between them or not.
+static Bytes WithTwoBrushes(bool deleteBetween)
+{
+    Bytes b = MakePlaceableMetafile();
+    Bytes brush(14, 0);
+    PutLittle(&brush, 0, 7, 4);
+    PutLittle(&brush, 4, 0x02FC, 2);
+    Bytes remove(8, 0);
+    PutLittle(&remove, 0, 4, 4);
+    PutLittle(&remove, 4, 0x01F0, 2);
+    Bytes records = brush;
+    if (deleteBetween) records.insert(records.end(), remove.begin(), remove.end());
+    records.insert(records.end(), brush.begin(), brush.end());
+    b.insert(b.begin() + 50, records.begin(), records.end());
+    PutLittle(&b, 28, static_cast<unsigned>((b.size() - 22) / 2), 4);
+    PutLittle(&b, 32, 1, 2);
+    return b;
+}
+
+// The metafile with a table of 2 objects and, in place of its move-to record, a 16-byte record of
+// this type naming this place.
+static Bytes WithObjectRecord(unsigned type, unsigned place)
+{
+    Bytes b = MakeEnhancedMetafile();
+    PutLittle(&b, 56, 2, 2);
+    PutLittle(&b, 88, type, 4);
+    PutLittle(&b, 96, place, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
+{
+    const Bytes emf = MakeEnhancedMetafile();
+    const Bytes wmf = MakePlaceableMetafile();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a whole enhanced metafile", emf, true},
+        {"an enhanced metafile claiming more bytes than the file has", Patched(emf, 48, 125, 4), false},
+        {"an enhanced metafile record of size 0, which the player never gets past", Patched(emf, 92, 0, 4), false},
+        {"an enhanced metafile record of a size that is no multiple of 4", Patched(emf, 92, 18, 4), false},
+        {"an enhanced metafile record reaching past the end", Patched(emf, 92, 0xFFFFFFF0u, 4), false},
+        {"an enhanced metafile without its end record", Cut(Patched(emf, 48, 104, 4), 104), false},
+        {"an enhanced metafile cut inside its header", Cut(emf, 50), false},
+        // Found by the fuzzer: the check read the table's size past the end of such a file.
+        {"an enhanced metafile of 56 bytes, short of its table's size", Patched(Cut(emf, 56), 48, 56, 4), false},
+        {"a block transfer within the bounds", WithBlit(128, 96, 32, 24), true},
+        {"a block transfer drawn right to left within the bounds", WithBlit(159, 0, -160, 120), true},
+        // Wine's player crashed on these two (damaged copies of a real metafile).
+        {"a block transfer reaching 9 rows below the bounds", WithBlit(0, 104, 32, 24), false},
+        {"a block transfer 65,536 rows down", WithBlit(0, 65536, 32, 24), false},
+        {"a block transfer record too short for its destination", Patched(WithBlit(0, 0, 8, 8), 108, 36, 4), false},
+        // Wine's player crashed on damaged copies of a real metafile with these.
+        {"a block transfer whose source header is said to be 1 GB on", Patched(WithBlit(0, 0, 8, 8), 104 + 84, 0x40000000u, 4),
+         false},
+        {"a block transfer whose source bits end past the record", Patched(Patched(WithBlit(0, 0, 8, 8), 104 + 92, 96, 4), 104 + 96, 8, 4),
+         false},
+        {"an end record with 16,777,216 palette entries", Patched(emf, 112, 0x01000000u, 4), false},
+        {"a deletion of object 1 of 2", WithObjectRecord(40, 1), true},
+        {"a choice of a stock object", WithObjectRecord(37, 0x80000004u), true},
+        // Wine's player crashed on this damaged copy of a real metafile.
+        {"a deletion of object 0x08000001 of 2", WithObjectRecord(40, 0x08000001u), false},
+        {"a deletion of a stock object", WithObjectRecord(40, 0x80000004u), false},
+        {"a brush made in place 2 of a table of 2", WithObjectRecord(39, 2), false},
+        {"a whole placeable metafile", wmf, true},
+        {"a placeable metafile claiming more words than the file has", Patched(wmf, 28, 18, 4), false},
+        {"a placeable metafile record of size 0", Patched(wmf, 40, 0, 4), false},
+        {"a placeable metafile record reaching past the end", Patched(wmf, 40, 0x7FFFFFFF, 4), false},
+        {"a placeable metafile without its end record", Patched(wmf, 54, 0x0214, 2), false},
+        {"a placeable metafile with a header of another size", Patched(wmf, 24, 12, 2), false},
+        {"two brushes in a table of one, the first deleted before the second", WithTwoBrushes(true), true},
+        // The player never frees the second: a GDI object lost with each load.
+        {"two brushes in a table of one, none deleted", WithTwoBrushes(false), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
+{
+    // One 16-byte entry naming an image of 8 bytes at offset 22, right after the directory.
+    Bytes icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, 22, 0, 0, 0};
+    icon.insert(icon.end(), 8, 0x55);
+    // The start of an AVIF or HEIF file: a box of 28 bytes named "ftyp".
+    const Bytes isoBox = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool mayRead;
+    } cases[] = {
+        {"an icon whose one image is within the file", icon, true},
+        {"a cursor whose one image is within the file", Patched(icon, 2, 2, 2), true},
+        {"an AVIF box, which the decoder reads as an icon of 29,798 entries", isoBox, false},
+        {"an icon directory of 0 entries", Patched(icon, 4, 0, 2), false},
+        {"an icon directory of 3 entries in room for 1", Patched(icon, 4, 3, 2), false},
+        {"an icon whose image ends 1 byte past the file", Patched(icon, 14, 9, 4), false},
+        {"an icon whose image is said to start at 4 GB", Patched(icon, 18, 0xFFFFFFF0u, 4), false},
+        {"4 bytes that begin with two zeros", Bytes({0, 0, 1, 0}), false},
+        {"a bitmap", MakeBitmap({4, 4, 24, 0, 0, 0}), true},
+        {"a single byte", Bytes({0}), true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size()]);
+        memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.mayRead, OleDecoderMayRead(exact.get(), c.bytes.size())) << c.name;
+    }
+}
+
+// ---- TIFF -----------------------------------------------------------------------------------
+
+// A little-endian TIFF of 4 x 2 grey pixels: the header, one directory of 7 entries at offset 8
+// (width, height, bits, compression, photometric, strip offset, strip bytes) and the 8 pixels.
+static Bytes MakeTiff()
+{
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const unsigned entries[][3] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},
+                                   {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
+    b.resize(8 + 2 + 7 * 12 + 4 + 8, 0x80);
+    PutLittle(&b, 8, 7, 2);
+    for (size_t i = 0; i < 7; ++i) {
+        size_t at = 10 + 12 * i;
+        PutLittle(&b, at, entries[i][0], 2);
+        PutLittle(&b, at + 2, entries[i][1], 2);
+        PutLittle(&b, at + 4, 1, 4);
+        PutLittle(&b, at + 8, entries[i][2], 4);
+    }
+    PutLittle(&b, 10 + 7 * 12, 0, 4);
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, TiffDirectoriesAndStripsStayWithinTheFile)
+{
+    const Bytes tiff = MakeTiff();
+    const size_t stripOffset = 10 + 5 * 12 + 8, stripBytes = 10 + 6 * 12 + 8, next = 10 + 7 * 12;
+    Bytes bits = Patched(Patched(tiff, 10 + 2 * 12 + 4, 3, 4), 10 + 2 * 12 + 8, 0xFFFF0000u, 4);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a whole TIFF", tiff, true},
+        {"its directory said to start past the end", Patched(tiff, 4, 0x10000, 4), false},
+        {"more directory entries than the file holds", Patched(tiff, 8, 200, 2), false},
+        {"its strip starting 1 byte later than the pixels allow", Patched(tiff, stripOffset, 8 + 2 + 7 * 12 + 5, 4),
+         false},
+        {"its strip 4 GB long", Patched(tiff, stripBytes, 0xFFFFFFFFu, 4), false},
+        {"three bits-per-sample values stored past the end", bits, false},
+        {"a next directory that is the first one again, for ever", Patched(tiff, next, 8, 4), false},
+        {"cut inside its pixels", Cut(tiff, tiff.size() - 1), false},
+        {"8 bytes of header alone", Cut(tiff, 8), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, GifWhoseFirstFrameHasNoPixelsIsRefused)
+{
+    EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{0, 20000}})));
+    EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{40, 0}, {40, 30}})));
+    EXPECT_TRUE(Acceptable(MakeGif(40, 30, {{40, 30}, {0, 30}})));
 }
