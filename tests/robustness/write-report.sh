@@ -7,6 +7,8 @@ set -u
 report=$1
 shift
 trees=("$@")
+# The loader-at-scale section has a writer of its own (scripts/loader-at-scale.sh); it is kept.
+scale_section=$(awk '$0 == "<!-- loader-at-scale: begin -->", $0 == "<!-- loader-at-scale: end -->"' "$report" 2>/dev/null)
 
 results=$(mktemp)
 runs=$(mktemp)
@@ -232,4 +234,8 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
   echo "- Each run has the harness's time bound and CTest's; each case has the driver's own bound."
   echo
   cat "$(dirname "$0")/findings.md"
+  if [ -n "$scale_section" ]; then
+    echo
+    printf '%s\n' "$scale_section"
+  fi
 } >"$report"
