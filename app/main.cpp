@@ -27,9 +27,8 @@ static int RunProgram(HINSTANCE instance, int showCommand)
         ShowProgramMessage(NULL, "This program requires Windows NT!", MB_ICONERROR);
         return 0;
     }
-    HWND mainWindow = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, NULL, NULL, instance,
-                                      NULL);
+    HWND mainWindow = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, NULL, NULL, instance, NULL);
     // Without a main window nothing would ever post the quit message.
     if (mainWindow == NULL) {
         return 0;

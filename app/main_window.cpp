@@ -72,8 +72,8 @@ static bool StandsOnSlot(HWND tile, const SlotRect& slot)
     RECT standing;
     GetWindowRect(tile, &standing);
     MapWindowPoints(HWND_DESKTOP, GetParent(tile), reinterpret_cast<POINT*>(&standing), 2);
-    return standing.left == slot.x && standing.top == slot.y && standing.right - standing.left == slot.width
-        && standing.bottom - standing.top == slot.height;
+    return standing.left == slot.x && standing.top == slot.y && standing.right - standing.left == slot.width &&
+           standing.bottom - standing.top == slot.height;
 }
 
 // Every paint puts all 25 tiles on their slots for the client size of the moment; a tile that

@@ -33,8 +33,8 @@ bool CloseMessageBox(const char* expectedStart)
     if (!WaitForNoGameDialog(10000)) {
         return Fail("the message box \"%s\" closes; it stays", text.c_str());
     }
-    return text.compare(0, std::strlen(expectedStart), expectedStart) == 0
-        || Fail("a message box \"%s...\"; it said \"%s\"", expectedStart, text.c_str());
+    return text.compare(0, std::strlen(expectedStart), expectedStart) == 0 ||
+           Fail("a message box \"%s...\"; it said \"%s\"", expectedStart, text.c_str());
 }
 
 bool OpenPictureAndPlay(const std::string& path)
@@ -47,8 +47,8 @@ bool OpenPictureAndPlay(const std::string& path)
 void UseUnmanagedWindows()
 {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL)
-        == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) ==
+        ERROR_SUCCESS) {
         RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
         RegCloseKey(key);
     }
@@ -62,7 +62,8 @@ bool ReadBmpSize(const std::string& path, int* width, int* height)
     }
     BITMAPFILEHEADER fileHeader;
     BITMAPINFOHEADER infoHeader;
-    bool read = std::fread(&fileHeader, sizeof fileHeader, 1, file) == 1 && std::fread(&infoHeader, sizeof infoHeader, 1, file) == 1;
+    bool read = std::fread(&fileHeader, sizeof fileHeader, 1, file) == 1 &&
+                std::fread(&infoHeader, sizeof infoHeader, 1, file) == 1;
     std::fclose(file);
     if (!read || fileHeader.bfType != 0x4D42) {
         return false;

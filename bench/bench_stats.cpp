@@ -78,7 +78,8 @@ Interval MedianInterval(std::vector<double> samples)
 std::string IntervalFields(const char* key, const Interval& interval)
 {
     std::string base(key);
-    return NumberField((base + "_ci_low").c_str(), interval.low) + NumberField((base + "_ci_high").c_str(), interval.high);
+    return NumberField((base + "_ci_low").c_str(), interval.low) +
+           NumberField((base + "_ci_high").c_str(), interval.high);
 }
 
 void MarkRequests(const char* edge, const char* label, unsigned long processId, int reps)
@@ -106,9 +107,9 @@ std::string TextField(const char* key, const std::string& value)
 std::string SpreadFields(const char* key, const Spread& spread)
 {
     std::string base(key);
-    return NumberField(key, spread.median) + NumberField((base + "_q1").c_str(), spread.q1)
-        + NumberField((base + "_q3").c_str(), spread.q3) + NumberField((base + "_min").c_str(), spread.min)
-        + NumberField((base + "_max").c_str(), spread.max) + NumberField((base + "_n").c_str(), spread.count);
+    return NumberField(key, spread.median) + NumberField((base + "_q1").c_str(), spread.q1) +
+           NumberField((base + "_q3").c_str(), spread.q3) + NumberField((base + "_min").c_str(), spread.min) +
+           NumberField((base + "_max").c_str(), spread.max) + NumberField((base + "_n").c_str(), spread.count);
 }
 
 void PrintFigure(const char* name, const std::string& fields)

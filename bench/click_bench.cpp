@@ -99,7 +99,8 @@ static bool ClickGame(GameSide* game, bool counted, std::vector<double>* samples
     markLabel = "click_game";
     GetWindowThreadProcessId(GameWindow(), &markedProcess);
     double ms = TimeClick(from, [from, to, piece] {
-        return Near(GetPixel(screenContext, to.x, to.y), piece) && !Near(GetPixel(screenContext, from.x, from.y), piece);
+        return Near(GetPixel(screenContext, to.x, to.y), piece) &&
+               !Near(GetPixel(screenContext, from.x, from.y), piece);
     });
     if (counted && ms >= 0) {
         samples->push_back(ms);
@@ -132,7 +133,8 @@ static void ClickFloor(FloorSide* floor, bool counted, std::vector<double>* samp
     POINT middle = floor->middle;
     markLabel = "click_floor";
     GetWindowThreadProcessId(floor->window, &markedProcess);
-    double ms = TimeClick(middle, [middle, wanted] { return Near(GetPixel(screenContext, middle.x, middle.y), wanted); });
+    double ms =
+        TimeClick(middle, [middle, wanted] { return Near(GetPixel(screenContext, middle.x, middle.y), wanted); });
     if (counted) {
         samples->push_back(ms);
     }
@@ -159,8 +161,8 @@ static bool StartFloor(const char* floorProgram, PROCESS_INFORMATION* process, F
     ClientToScreen(floor->window, &floor->middle);
     floor->second = false;
     POINT middle = floor->middle;
-    return WaitFor([middle] { return Near(GetPixel(screenContext, middle.x, middle.y), FLOOR_FIRST_COLOUR); }, 10000)
-        || Fail("the floor program's colour on the screen");
+    return WaitFor([middle] { return Near(GetPixel(screenContext, middle.x, middle.y), FLOOR_FIRST_COLOUR); }, 10000) ||
+           Fail("the floor program's colour on the screen");
 }
 
 // Rounds of one game click and one floor click, the order swapped every round; the first round
@@ -250,8 +252,8 @@ int main(int argc, char** argv)
     std::vector<double> ratios = PairedRatios(game, floor);
     char size[32];
     std::snprintf(size, sizeof size, "%dx%d", width, height);
-    PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", SpreadOf(game))
-                             + SpreadFields("floor_ms", SpreadOf(floor)) + SpreadFields("ratio", SpreadOf(ratios))
-                             + IntervalFields("ratio", MedianInterval(ratios)));
+    PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", SpreadOf(game)) +
+                             SpreadFields("floor_ms", SpreadOf(floor)) + SpreadFields("ratio", SpreadOf(ratios)) +
+                             IntervalFields("ratio", MedianInterval(ratios)));
     return 0;
 }

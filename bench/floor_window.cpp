@@ -15,10 +15,10 @@
 
 // One function of each library, so that the loader maps them all at start-up as for the game;
 // volatile, so that the compiler keeps the references.
-static void* volatile gameImports[] = {reinterpret_cast<void*>(&GetOpenFileNameA), reinterpret_cast<void*>(&ShellExecuteA),
-                                    reinterpret_cast<void*>(&CreateStreamOnHGlobal),
-                                    reinterpret_cast<void*>(&OleLoadPicture),
-                                    reinterpret_cast<void*>(&WICConvertBitmapSource)};
+static void* volatile gameImports[] = {
+    reinterpret_cast<void*>(&GetOpenFileNameA), reinterpret_cast<void*>(&ShellExecuteA),
+    reinterpret_cast<void*>(&CreateStreamOnHGlobal), reinterpret_cast<void*>(&OleLoadPicture),
+    reinterpret_cast<void*>(&WICConvertBitmapSource)};
 #endif
 
 static bool showingSecond;

@@ -28,10 +28,10 @@
 #include "bench/dialog_floor.h"
 
 struct Counts {
-    long gdiObjects;     // -1 when unknown
+    long gdiObjects;  // -1 when unknown
     long windows;
-    long userHandles;    // -1 without a server log
-    long privateKb;      // -1 when unknown
+    long userHandles;  // -1 without a server log
+    long privateKb;    // -1 when unknown
 };
 
 struct LogReader {
@@ -142,11 +142,11 @@ static void TakeServerLine(const char* line, size_t length)
         processOfThread[thread] = process;
     } else if (StartsWith(call, "init_thread( ")) {
         processOfThread[thread] = processOfUnixPid["unix:" + FieldAfter(call, "unix_pid=")];
-    } else if (StartsWith(call, "create_window() = 0 { ") || StartsWith(call, "alloc_user_handle() = 0 { ")
-               || StartsWith(call, "set_hook() = 0 { ")) {
+    } else if (StartsWith(call, "create_window() = 0 { ") || StartsWith(call, "alloc_user_handle() = 0 { ") ||
+               StartsWith(call, "set_hook() = 0 { ")) {
         ownerOfUserHandle[FieldAfter(call, "handle=")] = processOfThread[thread];
-    } else if (StartsWith(call, "destroy_window( ") || StartsWith(call, "free_user_handle( ")
-               || StartsWith(call, "remove_hook( ")) {
+    } else if (StartsWith(call, "destroy_window( ") || StartsWith(call, "free_user_handle( ") ||
+               StartsWith(call, "remove_hook( ")) {
         ownerOfUserHandle.erase(FieldAfter(call, "handle="));
     }
 }
@@ -199,7 +199,8 @@ static long ReadProcField(const std::string& text, const char* key)
 
 static std::string ReadWholeSmallFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return "";
     }
@@ -246,8 +247,9 @@ static std::string FindUnixProcessFolder(const std::string& marker)
         std::string environment = ReadWholeSmallFile(folder + "\\environ");
         std::string status = ReadWholeSmallFile(folder + "\\status");
         // The loader that execs the game carries the marker too: take the one with the most threads.
-        if (environment.find(marker) != std::string::npos
-            && (found.empty() || ReadProcField(status, "Threads:") > ReadProcField(ReadWholeSmallFile(found + "\\status"), "Threads:"))) {
+        if (environment.find(marker) != std::string::npos &&
+            (found.empty() ||
+             ReadProcField(status, "Threads:") > ReadProcField(ReadWholeSmallFile(found + "\\status"), "Threads:"))) {
             found = folder;
         }
     } while (FindNextFileA(search, &entry));
@@ -296,11 +298,11 @@ static Counts Measure(const char* phase)
     counts.windows = CountGameWindows();
     counts.userHandles = CountUserHandles(GameProcess());
     counts.privateKb = ReadPrivateKb();
-    PrintFigure("footprint_phase", TextField("phase", phase) + NumberField("gdi_objects", counts.gdiObjects)
-                                       + NumberField("windows", counts.windows)
-                                       + NumberField("user_handles", counts.userHandles)
-                                       + NumberField("private_kb", counts.privateKb)
-                                       + NumberField("seconds", (NowMs() - runStartedMs) / 1000));
+    PrintFigure("footprint_phase", TextField("phase", phase) + NumberField("gdi_objects", counts.gdiObjects) +
+                                       NumberField("windows", counts.windows) +
+                                       NumberField("user_handles", counts.userHandles) +
+                                       NumberField("private_kb", counts.privateKb) +
+                                       NumberField("seconds", (NowMs() - runStartedMs) / 1000));
     return counts;
 }
 
@@ -414,9 +416,9 @@ static bool MeasureDialogFloor()
             if (WaitForSingleObject(events[2], 5000 + 3000 * static_cast<DWORD>(dialogFloorCount)) == WAIT_OBJECT_0) {
                 PumpMessages(300);
                 long after = CountUserHandles(process.dwProcessId);
-                PrintFigure("footprint_dialog_floor", NumberField("openings", dialogFloorCount)
-                                                          + NumberField("user_before", before)
-                                                          + NumberField("user_after", after));
+                PrintFigure("footprint_dialog_floor", NumberField("openings", dialogFloorCount) +
+                                                          NumberField("user_before", before) +
+                                                          NumberField("user_after", after));
                 measured = true;
             }
         }
@@ -430,8 +432,8 @@ static bool MeasureDialogFloor()
     for (HANDLE event : events) {
         CloseHandle(event);
     }
-    return measured || Fail("the dialog floor program %s runs its %d openings", dialogFloorProgram.c_str(),
-                            dialogFloorCount);
+    return measured ||
+           Fail("the dialog floor program %s runs its %d openings", dialogFloorProgram.c_str(), dialogFloorCount);
 }
 
 // ---- Start and report ------------------------------------------------------------------------
@@ -461,10 +463,10 @@ static bool StartTracedGame(const char* gamePath)
 
 static std::string GrowthFields(const Counts& before, const Counts& after)
 {
-    return NumberField("gdi_before", before.gdiObjects) + NumberField("gdi_after", after.gdiObjects)
-        + NumberField("windows_before", before.windows) + NumberField("windows_after", after.windows)
-        + NumberField("user_before", before.userHandles) + NumberField("user_after", after.userHandles)
-        + NumberField("private_kb_before", before.privateKb) + NumberField("private_kb_after", after.privateKb);
+    return NumberField("gdi_before", before.gdiObjects) + NumberField("gdi_after", after.gdiObjects) +
+           NumberField("windows_before", before.windows) + NumberField("windows_after", after.windows) +
+           NumberField("user_before", before.userHandles) + NumberField("user_after", after.userHandles) +
+           NumberField("private_kb_before", before.privateKb) + NumberField("private_kb_after", after.privateKb);
 }
 
 static bool RunCommands(const std::string& picture, const std::string& notPicture)
@@ -492,12 +494,12 @@ static bool RunCommands(const std::string& picture, const std::string& notPictur
         return false;
     }
     Counts after = Measure("after_moves");
-    PrintFigure("footprint", NumberField("captures", captureCount) + NumberField("opens", openCount)
-                                 + NumberField("moves", moveCount) + NumberField("seconds", (NowMs() - started) / 1000)
-                                 + GrowthFields(before, after) + NumberField("gdi_first_play", start.gdiObjects)
-                                 + NumberField("windows_first_play", start.windows)
-                                 + NumberField("user_first_play", start.userHandles)
-                                 + NumberField("private_kb_first_play", start.privateKb));
+    PrintFigure("footprint", NumberField("captures", captureCount) + NumberField("opens", openCount) +
+                                 NumberField("moves", moveCount) + NumberField("seconds", (NowMs() - started) / 1000) +
+                                 GrowthFields(before, after) + NumberField("gdi_first_play", start.gdiObjects) +
+                                 NumberField("windows_first_play", start.windows) +
+                                 NumberField("user_first_play", start.userHandles) +
+                                 NumberField("private_kb_first_play", start.privateKb));
     if (checkMode) {
         DriverCheck(before.gdiObjects > 0, "the game's GDI objects are counted from Wine's trace (%ld live)",
                     before.gdiObjects);
@@ -505,8 +507,9 @@ static bool RunCommands(const std::string& picture, const std::string& notPictur
                     "the game holds as many GDI objects after %d captures, %d opens and %d moves as before: "
                     "%ld before, %ld after",
                     captureCount, openCount, moveCount, before.gdiObjects, after.gdiObjects);
-        DriverCheck(after.windows == before.windows, "the game has as many windows after the commands as before: "
-                                                     "%ld before, %ld after",
+        DriverCheck(after.windows == before.windows,
+                    "the game has as many windows after the commands as before: "
+                    "%ld before, %ld after",
                     before.windows, after.windows);
     }
     return true;
@@ -515,8 +518,9 @@ static bool RunCommands(const std::string& picture, const std::string& notPictur
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: footprint_driver <game.exe> <picture> <not a picture> [--captures N] [--opens N] "
-                             "[--moves N] [--check] [--server-log FILE]\n");
+        std::fprintf(stderr,
+                     "usage: footprint_driver <game.exe> <picture> <not a picture> [--captures N] [--opens N] "
+                     "[--moves N] [--check] [--server-log FILE]\n");
         return 2;
     }
     for (int i = 4; i < argc; ++i) {

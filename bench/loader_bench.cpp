@@ -52,9 +52,9 @@ static bool DecodeFromMemory(IStream* stream, DWORD size, IPicture** picture)
         (*picture)->Release();
         *picture = NULL;
     }
-    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                              reinterpret_cast<void**>(picture)))
-        || *picture == NULL) {
+    if (FAILED(
+            OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture, reinterpret_cast<void**>(picture))) ||
+        *picture == NULL) {
         return false;
     }
     OLE_HANDLE handle = 0;
@@ -112,14 +112,14 @@ static void MeasureLoaderParts(const char* path, const std::string& name)
         GlobalFree(fresh);
     }
     GlobalFree(reused);
-    PrintFigure("loader_part", TextField("file", name) + TextField("part", "read_into_new_block")
-                                   + SpreadFields("ms", SpreadOf(reads)));
-    PrintFigure("loader_part", TextField("file", name) + TextField("part", "free_block")
-                                   + SpreadFields("ms", SpreadOf(frees)));
-    PrintFigure("loader_part", TextField("file", name) + TextField("part", "read_into_used_block")
-                                   + SpreadFields("ms", SpreadOf(rereads)));
-    PrintFigure("loader_part", TextField("file", name) + TextField("part", "write_new_block")
-                                   + SpreadFields("ms", SpreadOf(touches)));
+    PrintFigure("loader_part", TextField("file", name) + TextField("part", "read_into_new_block") +
+                                   SpreadFields("ms", SpreadOf(reads)));
+    PrintFigure("loader_part",
+                TextField("file", name) + TextField("part", "free_block") + SpreadFields("ms", SpreadOf(frees)));
+    PrintFigure("loader_part", TextField("file", name) + TextField("part", "read_into_used_block") +
+                                   SpreadFields("ms", SpreadOf(rereads)));
+    PrintFigure("loader_part",
+                TextField("file", name) + TextField("part", "write_new_block") + SpreadFields("ms", SpreadOf(touches)));
 }
 
 static std::string FormatOf(const std::string& path)
@@ -182,11 +182,11 @@ static void MeasureFile(const char* path)
     name = name.substr(name.find_last_of("\\/") + 1);
     char dimensions[32];
     std::snprintf(dimensions, sizeof dimensions, "%ldx%ld", format.bmWidth, format.bmHeight);
-    PrintFigure("loader", TextField("file", name) + TextField("format", FormatOf(name)) + TextField("size", dimensions)
-                              + NumberField("bytes", size) + SpreadFields("load_ms", SpreadOf(loads))
-                              + SpreadFields("decode_ms", SpreadOf(decodes))
-                              + SpreadFields("overhead_ms", SpreadOf(overheads))
-                              + SpreadFields("ratio", SpreadOf(PairedRatios(loads, decodes))));
+    PrintFigure("loader", TextField("file", name) + TextField("format", FormatOf(name)) +
+                              TextField("size", dimensions) + NumberField("bytes", size) +
+                              SpreadFields("load_ms", SpreadOf(loads)) + SpreadFields("decode_ms", SpreadOf(decodes)) +
+                              SpreadFields("overhead_ms", SpreadOf(overheads)) +
+                              SpreadFields("ratio", SpreadOf(PairedRatios(loads, decodes))));
     MeasureLoaderParts(path, name);
 }
 

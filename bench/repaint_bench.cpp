@@ -51,16 +51,16 @@ static Win32GameHost benchHost;
 static HINSTANCE benchInstance;
 static int minReps = MIN_REPS;
 static double minMeasureMs = MIN_MEASURE_MS;
-static Size onlyWindow;   // when set, the one window size measured
-static Size onlyPicture;  // when set, the one picture size measured
-static bool anatomy;      // also time the parts of a repaint one by one
+static Size onlyWindow;         // when set, the one window size measured
+static Size onlyPicture;        // when set, the one picture size measured
+static bool anatomy;            // also time the parts of a repaint one by one
 static std::string jpegFolder;  // when set, pictures decoded from picture-WxH.jpg there as well
 static int countReps;           // when set, repaints marked for the request counts instead of timed
 
 static HWND OpenMainWindow(Size outer)
 {
-    HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, 0, 0, outer.width,
-                                  outer.height, NULL, NULL, benchInstance, NULL);
+    HWND window = CreateWindowExA(0, PROGRAM_NAME, PROGRAM_NAME, WS_OVERLAPPEDWINDOW, 0, 0, outer.width, outer.height,
+                                  NULL, NULL, benchInstance, NULL);
     if (window == NULL) {
         return NULL;
     }
@@ -130,8 +130,8 @@ static void CopyTexture(HDC target, HDC textureContext, const RECT& client)
     TextureGrid grid = ComputeTextureGrid(client.right, client.bottom, texture.bmWidth, texture.bmHeight);
     for (int i = 0; i <= grid.lastColumn; ++i) {
         for (int j = 0; j <= grid.lastRow; ++j) {
-            BitBlt(target, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight,
-                   textureContext, 0, 0, SRCCOPY);
+            BitBlt(target, i * texture.bmWidth, j * texture.bmHeight, texture.bmWidth, texture.bmHeight, textureContext,
+                   0, 0, SRCCOPY);
         }
     }
 }
@@ -188,7 +188,6 @@ static void StretchEveryPiece(HDC target, int originX, int originY)
         }
     }
 }
-
 
 // ---- The two floors that draw -------------------------------------------------------------------
 
@@ -289,9 +288,9 @@ static HWND OpenFloorWindow(const char* className, const RECT& client, int left)
         for (int column = 0; column < BOARD_COLUMNS; ++column) {
             for (int row = 0; row < BOARD_ROWS; ++row) {
                 const struct SlotRect& slot = slotRects[board[column][row].slot];
-                CreateWindowExA(0, TREE_TILE_CLASS, NULL, WS_CHILD | WS_VISIBLE, slot.x, slot.y, slot.width, slot.height,
-                                window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TileIdOf(column, row))),
-                                benchInstance, NULL);
+                CreateWindowExA(
+                    0, TREE_TILE_CLASS, NULL, WS_CHILD | WS_VISIBLE, slot.x, slot.y, slot.width, slot.height, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(TileIdOf(column, row))), benchInstance, NULL);
             }
         }
     }
@@ -343,8 +342,8 @@ static long DifferingPixels(HWND game, HWND floor, const RECT& client, long* com
     TimeFullRepaint(floor);
     Shot gameShot;
     Shot floorShot;
-    if (!GrabWindow(game, client, &gameShot) || !GrabWindow(floor, client, &floorShot)
-        || gameShot.pixels.size() != floorShot.pixels.size()) {
+    if (!GrabWindow(game, client, &gameShot) || !GrabWindow(floor, client, &floorShot) ||
+        gameShot.pixels.size() != floorShot.pixels.size()) {
         *compared = 0;
         return -1;
     }
@@ -357,14 +356,15 @@ static long DifferingPixels(HWND game, HWND floor, const RECT& client, long* com
 }
 
 static const char* currentSource = "";
-static std::string RatioFields(const char* key, const std::vector<double>& numerator, const std::vector<double>& denominator);
+static std::string RatioFields(const char* key, const std::vector<double>& numerator,
+                               const std::vector<double>& denominator);
 
 static void PrintPart(const char* part, Size outer, Size pictureSize, const Spread& spread)
 {
-    PrintFigure("repaint_part", TextField("part", part) + TextField("window", SizeText(outer.width, outer.height))
-                                    + TextField("source", currentSource)
-                                    + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
-                                    + SpreadFields("ms", spread));
+    PrintFigure("repaint_part", TextField("part", part) + TextField("window", SizeText(outer.width, outer.height)) +
+                                    TextField("source", currentSource) +
+                                    TextField("picture", SizeText(pictureSize.width, pictureSize.height)) +
+                                    SpreadFields("ms", spread));
 }
 
 // Each part of a full repaint timed alone: where the time of a repaint goes.
@@ -373,37 +373,36 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
     RECT client;
     GetClientRect(window, &client);
     PrintPart("erase_all", outer, pictureSize, TimePart([window] {
-        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
-        RedrawWindow(window, NULL, NULL, RDW_VALIDATE | RDW_ALLCHILDREN);
-    }));
+                  RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
+                  RedrawWindow(window, NULL, NULL, RDW_VALIDATE | RDW_ALLCHILDREN);
+              }));
     PrintPart("main_paint_only", outer, pictureSize, TimePart([window] {
-        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
-    }));
+                  RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+              }));
     PrintPart("texture_copies", outer, pictureSize, TimePart([window, client] { DrawTextureCopies(window, client); }));
     PrintPart("tile_moves_in_place", outer, pictureSize, TimePart(MoveTilesInPlace));
     PrintPart("tile_paints", outer, pictureSize, TimePart(PaintEveryTile));
     PrintPart("memory_contexts_only", outer, pictureSize, TimePart([window] {
-        HDC windowContext = GetDC(window);
-        for (int k = 0; k < TILE_COUNT; ++k) {
-            HDC pictureContext = CreateCompatibleDC(windowContext);
-            SelectObject(pictureContext, currentPicture);
-            DeleteDC(pictureContext);
-        }
-        ReleaseDC(window, windowContext);
-    }));
+                  HDC windowContext = GetDC(window);
+                  for (int k = 0; k < TILE_COUNT; ++k) {
+                      HDC pictureContext = CreateCompatibleDC(windowContext);
+                      SelectObject(pictureContext, currentPicture);
+                      DeleteDC(pictureContext);
+                  }
+                  ReleaseDC(window, windowContext);
+              }));
     PrintPart("stretches_to_window", outer, pictureSize, TimePart([window] {
-        HDC windowContext = GetDC(window);
-        StretchEveryPiece(windowContext, 0, 0);
-        ReleaseDC(window, windowContext);
-    }));
+                  HDC windowContext = GetDC(window);
+                  StretchEveryPiece(windowContext, 0, 0);
+                  ReleaseDC(window, windowContext);
+              }));
     HDC screen = GetDC(NULL);
     HDC memoryContext = CreateCompatibleDC(screen);
     HBITMAP memoryTarget = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ previous = SelectObject(memoryContext, memoryTarget);
     ReleaseDC(NULL, screen);
-    PrintPart("stretches_to_memory", outer, pictureSize, TimePart([memoryContext] {
-        StretchEveryPiece(memoryContext, 0, 0);
-    }));
+    PrintPart("stretches_to_memory", outer, pictureSize,
+              TimePart([memoryContext] { StretchEveryPiece(memoryContext, 0, 0); }));
     SelectObject(memoryContext, previous);
     DeleteObject(memoryTarget);
     DeleteDC(memoryContext);
@@ -414,8 +413,8 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
     PrintPart("variant_clip_children", outer, pictureSize, TimePart([window] { TimeFullRepaint(window); }));
     SetWindowLongPtrA(window, GWL_STYLE, style);
     PrintPart("variant_no_erase", outer, pictureSize, TimePart([window] {
-        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    }));
+                  RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+              }));
     // One move as a click makes it: the piece and the gap exchange slots, and what that asks to
     // be redrawn is painted. The next move brings the piece back. With and without the skip of
     // placed tiles' moves, alternating.
@@ -438,9 +437,9 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
     }
     PrintPart("one_move", outer, pictureSize, SpreadOf(moveAfter));
     PrintPart("one_move_before", outer, pictureSize, SpreadOf(moveBefore));
-    PrintFigure("move", TextField("window", SizeText(outer.width, outer.height)) + TextField("source", currentSource)
-                            + TextField("picture", SizeText(pictureSize.width, pictureSize.height))
-                            + RatioFields("ratio_before", moveAfter, moveBefore));
+    PrintFigure("move", TextField("window", SizeText(outer.width, outer.height)) + TextField("source", currentSource) +
+                            TextField("picture", SizeText(pictureSize.width, pictureSize.height)) +
+                            RatioFields("ratio_before", moveAfter, moveBefore));
     RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages(0);
 }
@@ -452,7 +451,7 @@ struct Subject {
     Size size;
     const char* source;
     HBITMAP picture;
-    IPicture* decoded;  // the picture object that owns a decoded bitmap; none for a capture's
+    IPicture* decoded;             // the picture object that owns a decoded bitmap; none for a capture's
     std::vector<double> repaints;  // the game as it is
     std::vector<double> again;     // the same, a second time in the round
     std::vector<double> before;    // every tile moved at every paint
@@ -468,9 +467,8 @@ static void NoteFormat(const Subject& subject)
 {
     DIBSECTION section;
     int got = GetObjectA(subject.picture, sizeof(section), &section);
-    PrintNote("picture %dx%d from %s: %d bits per pixel, %s", subject.size.width, subject.size.height,
-              subject.source, section.dsBm.bmBitsPixel,
-              got == static_cast<int>(sizeof(section)) ? "a DIB section" : "a device bitmap");
+    PrintNote("picture %dx%d from %s: %d bits per pixel, %s", subject.size.width, subject.size.height, subject.source,
+              section.dsBm.bmBitsPixel, got == static_cast<int>(sizeof(section)) ? "a DIB section" : "a device bitmap");
 }
 
 // A generated picture in the screen's format for each size, as captures give; and, when a folder
@@ -517,7 +515,8 @@ static void FreeSubjects(std::vector<Subject>* subjects)
     subjects->clear();
 }
 
-static std::string RatioFields(const char* key, const std::vector<double>& numerator, const std::vector<double>& denominator)
+static std::string RatioFields(const char* key, const std::vector<double>& numerator,
+                               const std::vector<double>& denominator)
 {
     std::vector<double> ratios = PairedRatios(numerator, denominator);
     return SpreadFields(key, SpreadOf(ratios)) + IntervalFields(key, MedianInterval(ratios));
@@ -525,24 +524,23 @@ static std::string RatioFields(const char* key, const std::vector<double>& numer
 
 static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
 {
-    PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height))
-                               + TextField("client", SizeText(client.right, client.bottom))
-                               + TextField("picture", SizeText(subject.size.width, subject.size.height))
-                               + TextField("source", subject.source)
-                               + NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height)
-                               + SpreadFields("repaint_ms", SpreadOf(subject.repaints))
-                               + SpreadFields("again_ms", SpreadOf(subject.again))
-                               + SpreadFields("before_ms", SpreadOf(subject.before))
-                               + SpreadFields("floor_ms", SpreadOf(subject.floors))
-                               + SpreadFields("onewindow_ms", SpreadOf(subject.oneWindow))
-                               + SpreadFields("tree_ms", SpreadOf(subject.tree))
-                               + RatioFields("ratio", subject.repaints, subject.floors)
-                               + RatioFields("ratio_onewindow", subject.repaints, subject.oneWindow)
-                               + RatioFields("ratio_tree", subject.repaints, subject.tree)
-                               + RatioFields("ratio_before", subject.repaints, subject.before)
-                               + RatioFields("ratio_same", subject.again, subject.repaints)
-                               + NumberField("pixels_differing", static_cast<double>(subject.pixelsDiffering))
-                               + NumberField("pixels_compared", static_cast<double>(subject.pixelsCompared)));
+    PrintFigure(
+        "repaint",
+        TextField("window", SizeText(outer.width, outer.height)) +
+            TextField("client", SizeText(client.right, client.bottom)) +
+            TextField("picture", SizeText(subject.size.width, subject.size.height)) +
+            TextField("source", subject.source) +
+            NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height) +
+            SpreadFields("repaint_ms", SpreadOf(subject.repaints)) + SpreadFields("again_ms", SpreadOf(subject.again)) +
+            SpreadFields("before_ms", SpreadOf(subject.before)) + SpreadFields("floor_ms", SpreadOf(subject.floors)) +
+            SpreadFields("onewindow_ms", SpreadOf(subject.oneWindow)) +
+            SpreadFields("tree_ms", SpreadOf(subject.tree)) + RatioFields("ratio", subject.repaints, subject.floors) +
+            RatioFields("ratio_onewindow", subject.repaints, subject.oneWindow) +
+            RatioFields("ratio_tree", subject.repaints, subject.tree) +
+            RatioFields("ratio_before", subject.repaints, subject.before) +
+            RatioFields("ratio_same", subject.again, subject.repaints) +
+            NumberField("pixels_differing", static_cast<double>(subject.pixelsDiffering)) +
+            NumberField("pixels_compared", static_cast<double>(subject.pixelsCompared)));
 }
 
 static double TimeGameRepaint(HWND window, bool skip)
@@ -624,7 +622,8 @@ static void MeasureWindow(HWND window, Size outer)
     // The parts for the smallest picture, the one of the click figure and the largest.
     for (const Subject& subject : subjects) {
         int width = subject.size.width;
-        if (anatomy && std::strcmp(subject.source, "capture") == 0 && (width == 640 || width == 3840 || width == 7680)) {
+        if (anatomy && std::strcmp(subject.source, "capture") == 0 &&
+            (width == 640 || width == 3840 || width == 7680)) {
             currentPicture = subject.picture;
             currentSource = subject.source;
             MeasureParts(window, outer, subject.size);
@@ -664,7 +663,8 @@ static void CountRequests(HWND window, int reps)
     marked("repaint_before", 1, [window] { TimeGameRepaint(window, false); });
     marked("repaint_onewindow", 1, [oneWindow] { TimeFullRepaint(oneWindow); });
     marked("repaint_tree", 1, [tree] { TimeFullRepaint(tree); });
-    marked("repaint_blit", 1, [windowContext, sourceContext, client] { TimePlainBlit(windowContext, sourceContext, client); });
+    marked("repaint_blit", 1,
+           [windowContext, sourceContext, client] { TimePlainBlit(windowContext, sourceContext, client); });
     // Two moves each call, there and back, so that every call starts from the same board.
     marked("move_game", 2, [window] {
         for (int k = 0; k < 2; ++k) {

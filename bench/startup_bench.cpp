@@ -75,8 +75,8 @@ static bool GameFullyPainted(HWND window)
 {
     RECT area = ClientOnScreen(window);
     HDC screen = GetDC(NULL);
-    bool ends = area.right > area.left && PixelNear(screen, area, 1, PieceColour(1))
-        && PixelNear(screen, area, 25, PieceColour(25));
+    bool ends = area.right > area.left && PixelNear(screen, area, 1, PieceColour(1)) &&
+                PixelNear(screen, area, 25, PieceColour(25));
     ReleaseDC(NULL, screen);
     if (!ends) {
         return false;
@@ -102,8 +102,8 @@ static bool FloorPainted(HWND window)
     COLORREF middle = GetPixel(screen, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
     COLORREF corner = GetPixel(screen, area.left + 2, area.bottom - 3);
     ReleaseDC(NULL, screen);
-    return area.right > area.left && ColourDistance(middle, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE
-        && ColourDistance(corner, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE;
+    return area.right > area.left && ColourDistance(middle, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE &&
+           ColourDistance(corner, FLOOR_FIRST_COLOUR) <= COLOUR_TOLERANCE;
 }
 
 // Starts the program and watches it until its first paint is complete and it has been idle;
@@ -174,9 +174,9 @@ static void Record(Series* series, const Launch& launch)
 static std::string SeriesFields(const char* prefix, const Series& series)
 {
     std::string base(prefix);
-    return SpreadFields((base + "_window_ms").c_str(), SpreadOf(series.windowMs))
-        + SpreadFields((base + "_idle_ms").c_str(), SpreadOf(series.idleMs))
-        + SpreadFields((base + "_painted_ms").c_str(), SpreadOf(series.paintedMs));
+    return SpreadFields((base + "_window_ms").c_str(), SpreadOf(series.windowMs)) +
+           SpreadFields((base + "_idle_ms").c_str(), SpreadOf(series.idleMs)) +
+           SpreadFields((base + "_painted_ms").c_str(), SpreadOf(series.paintedMs));
 }
 
 int main(int argc, char** argv)
@@ -193,8 +193,9 @@ int main(int argc, char** argv)
         }
     }
     if (programs.size() < 3 || programs.size() > 4) {
-        std::fprintf(stderr, "usage: startup_bench <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] "
-                             "[--reps N]\n");
+        std::fprintf(stderr,
+                     "usage: startup_bench <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] "
+                     "[--reps N]\n");
         return 2;
     }
     const char* const names[] = {"game", "floor", "imports", "variant"};
@@ -241,7 +242,8 @@ int main(int argc, char** argv)
         fields += SpreadFields("variant_ratio", SpreadOf(PairedRatios(series[3].paintedMs, series[1].paintedMs)));
         // The game against its variant, launch by launch.
         std::vector<double> ratios = PairedRatios(series[0].paintedMs, series[3].paintedMs);
-        fields += SpreadFields("game_variant_ratio", SpreadOf(ratios)) + IntervalFields("game_variant_ratio", MedianInterval(ratios));
+        fields += SpreadFields("game_variant_ratio", SpreadOf(ratios)) +
+                  IntervalFields("game_variant_ratio", MedianInterval(ratios));
     }
     PrintFigure("startup", fields + NumberField("failed_launches", failures));
     return failures == 0 ? 0 : 1;

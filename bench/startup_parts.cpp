@@ -23,7 +23,7 @@
 static const int DEFAULT_REPS = 15;
 static const int STEP_COUNT = 7;
 static const char* const STEP_NAMES[STEP_COUNT] = {"register_classes", "capture_screen", "load_texture",
-                                                   "create_window", "show_window", "first_paint",
+                                                   "create_window",    "show_window",    "first_paint",
                                                    "destroy_window"};
 
 static Win32GameHost benchHost;
@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     }
     PrintFigure("startup_part", TextField("part", "start_com") + NumberField("first_ms", comMs));
     for (int s = 0; s < STEP_COUNT; ++s) {
-        PrintFigure("startup_part", TextField("part", STEP_NAMES[s]) + NumberField("first_ms", first[s])
-                                        + SpreadFields("ms", SpreadOf(later[s])));
+        PrintFigure("startup_part", TextField("part", STEP_NAMES[s]) + NumberField("first_ms", first[s]) +
+                                        SpreadFields("ms", SpreadOf(later[s])));
     }
     CoUninitialize();
     return 0;

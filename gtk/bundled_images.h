@@ -3,7 +3,6 @@
 // resources/jigsaw.bmp, the icons are the hicolor PNGs that tools/make_images draws.
 #include <gtk/gtk.h>
 
-
 const int ABOUT_ICON_SIZE = 32;
 
 // The background texture at its own size, or none.

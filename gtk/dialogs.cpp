@@ -9,8 +9,8 @@
 #include "resources/resource_ids.h"
 
 // The About text as the Windows dialog shows it: six lines joined by a line feed alone.
-static const char ABOUT_TEXT[] = PROGRAM_NAME "\nVersion 1.0\n\nDeveloped by\t" MAKER_DEVELOPER_NAME
-                                              "\n\t\t" MAKER_EMAIL "\n\t\t" MAKER_WEB_HOST;
+static const char ABOUT_TEXT[] =
+    PROGRAM_NAME "\nVersion 1.0\n\nDeveloped by\t" MAKER_DEVELOPER_NAME "\n\t\t" MAKER_EMAIL "\n\t\t" MAKER_WEB_HOST;
 static const char ABOUT_TITLE[] = "About " PROGRAM_NAME;
 static const int OK_RESPONSE = 1;  // IDOK
 
@@ -26,8 +26,9 @@ static gint RunModally(GtkWidget* dialog)
 
 void ShowProgramMessage(const char* text)
 {
-    GtkWidget* message = gtk_message_dialog_new(MainWindowToplevel(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
+    GtkWidget* message =
+        gtk_message_dialog_new(MainWindowToplevel(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(message), PROGRAM_NAME);
     // GTK 3 leaves the icon out unless given one; the Windows message shows the warning icon.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -65,8 +65,8 @@ void GtkGameHost::StartTimer(WindowRef, int timerId, unsigned intervalMs)
         intervalMs = SHORTEST_TIMER_INTERVAL_MS;
     }
     // Below input and drawing, as Windows timer messages come after input and paint.
-    timerSources[timerId] = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, intervalMs, OnTimerSourceTick,
-                                               GINT_TO_POINTER(timerId), nullptr);
+    timerSources[timerId] =
+        g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, intervalMs, OnTimerSourceTick, GINT_TO_POINTER(timerId), nullptr);
 }
 
 void GtkGameHost::StopTimer(WindowRef, int timerId)

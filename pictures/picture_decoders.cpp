@@ -16,8 +16,8 @@ static bool WrapOwnedBitmap(HBITMAP bitmap, IPicture** picture)
     description.bmp.hbitmap = bitmap;
     description.bmp.hpal = NULL;
     IPicture* wrapped = NULL;
-    if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, TRUE, reinterpret_cast<void**>(&wrapped)))
-        || wrapped == NULL) {
+    if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, TRUE, reinterpret_cast<void**>(&wrapped))) ||
+        wrapped == NULL) {
         DeleteObject(bitmap);
         return false;
     }
@@ -70,8 +70,8 @@ static HBITMAP DecodeFirstFrame(IWICImagingFactory* factory, IWICBitmapDecoder* 
     IWICFormatConverter* converter = NULL;
     HRESULT converted = factory->CreateFormatConverter(&converter);
     if (SUCCEEDED(converted) && converter != NULL) {
-        converted = converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, NULL,
-                                          0.0, WICBitmapPaletteTypeCustom);
+        converted = converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, NULL, 0.0,
+                                          WICBitmapPaletteTypeCustom);
     }
     frame->Release();
     HBITMAP bitmap = NULL;
@@ -94,14 +94,14 @@ bool DecodeWithImagingComponent(IStream* stream, IPicture** picture)
     // The first version of the factory: every system with the imaging component has it.
     IWICImagingFactory* factory = NULL;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory1, NULL, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory)))
-        || factory == NULL) {
+                                reinterpret_cast<void**>(&factory))) ||
+        factory == NULL) {
         return false;
     }
     IWICBitmapDecoder* decoder = NULL;
     HBITMAP bitmap = NULL;
-    if (SUCCEEDED(factory->CreateDecoderFromStream(stream, NULL, WICDecodeMetadataCacheOnDemand, &decoder))
-        && decoder != NULL) {
+    if (SUCCEEDED(factory->CreateDecoderFromStream(stream, NULL, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        decoder != NULL) {
         bitmap = DecodeFirstFrame(factory, decoder);
         decoder->Release();
     }
@@ -130,8 +130,8 @@ static HBITMAP DrawIntoBitmap(IPicture* source, int width, int height, OLE_XSIZE
     RECT whole = {0, 0, width, height};
     FillRect(memory, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     // HIMETRIC runs bottom-up: the source starts at its top edge and spans a negative height.
-    HRESULT drawn = source->Render(memory, 0, 0, width, height, 0, heightHimetric, widthHimetric, -heightHimetric,
-                                   NULL);
+    HRESULT drawn =
+        source->Render(memory, 0, 0, width, height, 0, heightHimetric, widthHimetric, -heightHimetric, NULL);
     SelectObject(memory, previous);
     DeleteDC(memory);
     if (FAILED(drawn)) {
@@ -144,8 +144,8 @@ static HBITMAP DrawIntoBitmap(IPicture* source, int width, int height, OLE_XSIZE
 bool RenderAsBitmapPicture(IPicture* source, IPicture** picture)
 {
     short type = PICTYPE_UNINITIALIZED;
-    if (FAILED(source->get_Type(&type))
-        || (type != PICTYPE_ICON && type != PICTYPE_METAFILE && type != PICTYPE_ENHMETAFILE)) {
+    if (FAILED(source->get_Type(&type)) ||
+        (type != PICTYPE_ICON && type != PICTYPE_METAFILE && type != PICTYPE_ENHMETAFILE)) {
         return false;
     }
     OLE_XSIZE_HIMETRIC widthHimetric = 0;

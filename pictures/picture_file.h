@@ -12,7 +12,7 @@ extern OPENFILENAMEA openFileParams;
 const DWORD FILE_NAME_BUFFER_SIZE = 3 * (MAX_PATH - 1) + 1;
 extern char fileNameBuffer[FILE_NAME_BUFFER_SIZE];   // the chosen file's full path
 extern char fileTitleBuffer[FILE_NAME_BUFFER_SIZE];  // the chosen file's name; nothing reads it
-extern const char pictureFileFilter[];  // text and pattern pairs, ended by a double NUL
+extern const char pictureFileFilter[];               // text and pattern pairs, ended by a double NUL
 
 // Sets up openFileParams once, for every later open-file dialog owned by this window.
 void FillOpenFileParams(HWND owner);

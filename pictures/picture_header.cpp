@@ -24,21 +24,28 @@ const unsigned COMPRESSION_RLE4 = 2;
 const unsigned COMPRESSION_BITFIELDS = 3;
 const unsigned COMPRESSION_ALPHA_BITFIELDS = 6;
 
-unsigned Little16(const unsigned char* at) { return at[0] | (at[1] << 8); }
+unsigned Little16(const unsigned char* at)
+{
+    return at[0] | (at[1] << 8);
+}
 
 unsigned Little32(const unsigned char* at)
 {
-    return static_cast<unsigned>(at[0]) | (static_cast<unsigned>(at[1]) << 8) |
-           (static_cast<unsigned>(at[2]) << 16) | (static_cast<unsigned>(at[3]) << 24);
+    return static_cast<unsigned>(at[0]) | (static_cast<unsigned>(at[1]) << 8) | (static_cast<unsigned>(at[2]) << 16) |
+           (static_cast<unsigned>(at[3]) << 24);
 }
 
-unsigned Big16(const unsigned char* at) { return (at[0] << 8) | at[1]; }
+unsigned Big16(const unsigned char* at)
+{
+    return (at[0] << 8) | at[1];
+}
 
 // Sides beyond the limits are refused; a zero side is left to the decoder, which has nothing to
 // allocate for it.
 bool ClaimedSizeAllowed(Count width, Count height)
 {
-    return width == 0 || height == 0 || PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
+    return width == 0 || height == 0 ||
+           PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
 }
 
 // The fields of a bitmap's file and info (or old core) header that the checks read.
@@ -137,8 +144,8 @@ bool BitmapAcceptable(const unsigned char* b, size_t size)
     }
     const bool plainRows = compression == COMPRESSION_NONE || compression == COMPRESSION_BITFIELDS ||
                            compression == COMPRESSION_ALPHA_BITFIELDS;
-    const bool knownDepth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
-                            bitCount == 32;
+    const bool knownDepth =
+        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
     if (!plainRows || !knownDepth || width <= 0 || height == 0) {
         return true;
     }
@@ -180,7 +187,10 @@ size_t NextGifFrame(const unsigned char* b, size_t size, size_t at)
 }
 
 // The first frame: the signature, version and logical screen descriptor, then its global table.
-size_t FirstGifFrame(const unsigned char* b, size_t size) { return NextGifFrame(b, size, SkipColourTable(13, b[10])); }
+size_t FirstGifFrame(const unsigned char* b, size_t size)
+{
+    return NextGifFrame(b, size, SkipColourTable(13, b[10]));
+}
 
 // The frame after the one whose descriptor is at frame: past its local table, the code size byte
 // and the compressed data.
@@ -349,9 +359,15 @@ const size_t PLACEABLE_HEADER = 22;
 const size_t METAFILE_HEADER = 18;
 
 // BITBLT, STRETCHBLT and MASKBLT: their destination follows their own bounds.
-bool IsEnhancedMetafileBlit(unsigned type) { return type >= 76 && type <= 78; }
+bool IsEnhancedMetafileBlit(unsigned type)
+{
+    return type >= 76 && type <= 78;
+}
 
-int Signed32(const unsigned char* at) { return static_cast<int>(Little32(at)); }
+int Signed32(const unsigned char* at)
+{
+    return static_cast<int>(Little32(at));
+}
 
 // A block transfer must land within the picture's bounds (the header's, inclusive) and find its
 // source within the record: Wine's player reads outside its buffers otherwise.
@@ -397,7 +413,8 @@ const size_t EMF_HANDLES_AT = 56;
 bool NamesHandlePlace(unsigned type)
 {
     static const unsigned naming[] = {37, 38, 39, 40, 49, 82, 93, 94, 95, 99, 122};
-    return std::find(naming, naming + sizeof naming / sizeof naming[0], type) != naming + sizeof naming / sizeof naming[0];
+    return std::find(naming, naming + sizeof naming / sizeof naming[0], type) !=
+           naming + sizeof naming / sizeof naming[0];
 }
 
 // The player indexes its table of objects, of the header's size, with the place a record names and
@@ -455,7 +472,8 @@ const unsigned META_DELETEOBJECT = 0x01F0;
 bool MetafileMakesObject(unsigned function)
 {
     static const unsigned making[] = {0x02FA, 0x02FB, 0x02FC, 0x00F7, 0x0142, 0x01F9, 0x06FF};
-    return std::find(making, making + sizeof making / sizeof making[0], function) != making + sizeof making / sizeof making[0];
+    return std::find(making, making + sizeof making / sizeof making[0], function) !=
+           making + sizeof making / sizeof making[0];
 }
 
 // A placeable Windows metafile: its own 22-byte header, the metafile header (its size and the
@@ -595,7 +613,10 @@ bool IsTiff(const unsigned char* bytes, size_t size)
                          (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
-unsigned Big32(const unsigned char* at) { return (Big16(at) << 16) | Big16(at + 2); }
+unsigned Big32(const unsigned char* at)
+{
+    return (Big16(at) << 16) | Big16(at + 2);
+}
 
 const size_t PNG_SIGNATURE = 8;
 
@@ -629,9 +650,15 @@ bool PngAcceptable(const unsigned char* b, size_t size)
     return false;
 }
 
-bool IsBitmap(const unsigned char* bytes, size_t size) { return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+bool IsBitmap(const unsigned char* bytes, size_t size)
+{
+    return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
 
-bool IsGif(const unsigned char* bytes, size_t size) { return size >= 4 && memcmp(bytes, "GIF8", 4) == 0; }
+bool IsGif(const unsigned char* bytes, size_t size)
+{
+    return size >= 4 && memcmp(bytes, "GIF8", 4) == 0;
+}
 
 bool IsJpeg(const unsigned char* bytes, size_t size)
 {

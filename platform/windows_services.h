@@ -5,7 +5,10 @@
 #include "puzzle/game_host.h"
 
 // The logic hands windows around as opaque references; these are the one place they turn back.
-inline HWND AsWindow(WindowRef window) { return static_cast<HWND>(window); }
+inline HWND AsWindow(WindowRef window)
+{
+    return static_cast<HWND>(window);
+}
 
 // The system's hourglass, for a long step; the arrow comes back when it is over.
 void SetWaitCursor();

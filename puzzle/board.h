@@ -11,7 +11,10 @@ struct Cell {
 extern Cell board[BOARD_COLUMNS][BOARD_ROWS];
 
 // The bottom-right piece, held out during play; its slot is the gap.
-inline Cell& HiddenCell() { return board[BOARD_COLUMNS - 1][BOARD_ROWS - 1]; }
+inline Cell& HiddenCell()
+{
+    return board[BOARD_COLUMNS - 1][BOARD_ROWS - 1];
+}
 
 // Puts every piece back in its own slot, disables the tiles and starts the shuffle.
 void ResetBoard(WindowRef mainWindow);

@@ -10,6 +10,15 @@ const int HIDDEN_TILE_ID = TILE_COUNT;
 // Tables indexed by slot or tile id; entry 0 is never used.
 const int SLOT_TABLE_SIZE = TILE_COUNT + 1;
 
-inline int TileIdOf(int column, int row) { return column * BOARD_ROWS + row + 1; }
-inline int ColumnOfTile(int tileId) { return (tileId - 1) / BOARD_ROWS; }
-inline int RowOfTile(int tileId) { return (tileId - 1) % BOARD_ROWS; }
+inline int TileIdOf(int column, int row)
+{
+    return column * BOARD_ROWS + row + 1;
+}
+inline int ColumnOfTile(int tileId)
+{
+    return (tileId - 1) / BOARD_ROWS;
+}
+inline int RowOfTile(int tileId)
+{
+    return (tileId - 1) % BOARD_ROWS;
+}

@@ -10,14 +10,14 @@
 // ---- The board as the screen shows it ------------------------------------------------------
 
 struct BoardView {
-  int clientWidth;
-  int clientHeight;
-  POINT clientOrigin;  // the client area's top-left corner on the screen
-  RECT rect[26];       // each tile window's rectangle in client coordinates, by tile id
-  RECT screenRect[26];
-  bool visible[26];
-  bool enabled[26];
-  int slot[26];  // the slot whose rectangle the tile window fills exactly, 0 when none
+    int clientWidth;
+    int clientHeight;
+    POINT clientOrigin;  // the client area's top-left corner on the screen
+    RECT rect[26];       // each tile window's rectangle in client coordinates, by tile id
+    RECT screenRect[26];
+    bool visible[26];
+    bool enabled[26];
+    int slot[26];  // the slot whose rectangle the tile window fills exactly, 0 when none
 };
 
 // The slot rectangle s (1 to 25) for a client area of W x H: the board's own rule, recomputed.

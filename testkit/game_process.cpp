@@ -13,164 +13,191 @@ static HWND tileWindows[26];
 
 // ---- Run settings ---------------------------------------------------------------------------
 
-void SetGamePath(const char* path) { gamePath = DriverWindowsPath(path); }
+void SetGamePath(const char* path)
+{
+    gamePath = DriverWindowsPath(path);
+}
 
-const char* GamePath() { return gamePath.c_str(); }
+const char* GamePath()
+{
+    return gamePath.c_str();
+}
 
-void SetFixtureFolder(const char* folder) { fixtureFolder = DriverWindowsPath(folder); }
+void SetFixtureFolder(const char* folder)
+{
+    fixtureFolder = DriverWindowsPath(folder);
+}
 
-std::string FixturePath(const char* name) {
-  std::string path = fixtureFolder;
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + name;
+std::string FixturePath(const char* name)
+{
+    std::string path = fixtureFolder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + name;
 }
 
 // ---- Time and waiting -----------------------------------------------------------------------
 
-double NowSeconds() {
-  static LARGE_INTEGER frequency;
-  if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+double NowSeconds()
+{
+    static LARGE_INTEGER frequency;
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-void PumpMessages(DWORD milliseconds) {
-  double end = NowSeconds() + milliseconds / 1000.0;
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
+void PumpMessages(DWORD milliseconds)
+{
+    double end = NowSeconds() + milliseconds / 1000.0;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        double left = end - NowSeconds();
+        if (left <= 0) return;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left * 1000.0) + 1, QS_ALLINPUT);
     }
-    double left = end - NowSeconds();
-    if (left <= 0) return;
-    MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left * 1000.0) + 1, QS_ALLINPUT);
-  }
 }
 
 // ---- The game process -----------------------------------------------------------------------
 
-static BOOL CALLBACK CollectTile(HWND child, LPARAM) {
-  char className[64] = "";
-  GetClassNameA(child, className, sizeof className);
-  int id = GetDlgCtrlID(child);
-  if (strcmp(className, "Pelmora_Child") == 0 && id >= 1 && id <= 25) tileWindows[id] = child;
-  return TRUE;
+static BOOL CALLBACK CollectTile(HWND child, LPARAM)
+{
+    char className[64] = "";
+    GetClassNameA(child, className, sizeof className);
+    int id = GetDlgCtrlID(child);
+    if (strcmp(className, "Pelmora_Child") == 0 && id >= 1 && id <= 25) tileWindows[id] = child;
+    return TRUE;
 }
 
-static bool FindTiles() {
-  ZeroMemory(tileWindows, sizeof tileWindows);
-  EnumChildWindows(gameWindow, CollectTile, 0);
-  for (int id = 1; id <= 25; ++id) {
-    if (tileWindows[id] == NULL) return false;
-  }
-  return true;
+static bool FindTiles()
+{
+    ZeroMemory(tileWindows, sizeof tileWindows);
+    EnumChildWindows(gameWindow, CollectTile, 0);
+    for (int id = 1; id <= 25; ++id) {
+        if (tileWindows[id] == NULL) return false;
+    }
+    return true;
 }
 
-bool StartGame() {
-  StopGame();
-  if (!DriverStartProgram(GamePath(), NULL, &gameProcess)) {
-    return Fail("the game %s starts; CreateProcess failed with error %lu", GamePath(),
-                GetLastError());
-  }
-  gameWindow = DriverWaitForWindow(gameProcess.dwProcessId, "Tarvel Shuffle", "Tarvel Shuffle",
-                                   30000);
-  if (gameWindow == NULL) {
-    return Fail("a visible window of class and caption \"Tarvel Shuffle\" within 30 s; none came");
-  }
-  if (!WaitFor(FindTiles, 5000)) {
-    return Fail("25 child windows of class \"Pelmora_Child\" with ids 1 to 25; some are missing");
-  }
-  return true;
+bool StartGame()
+{
+    StopGame();
+    if (!DriverStartProgram(GamePath(), NULL, &gameProcess)) {
+        return Fail("the game %s starts; CreateProcess failed with error %lu", GamePath(), GetLastError());
+    }
+    gameWindow = DriverWaitForWindow(gameProcess.dwProcessId, "Tarvel Shuffle", "Tarvel Shuffle", 30000);
+    if (gameWindow == NULL) {
+        return Fail("a visible window of class and caption \"Tarvel Shuffle\" within 30 s; none came");
+    }
+    if (!WaitFor(FindTiles, 5000)) {
+        return Fail("25 child windows of class \"Pelmora_Child\" with ids 1 to 25; some are missing");
+    }
+    return true;
 }
 
-HWND GameWindow() { return gameWindow; }
-
-static bool GameRunning() {
-  return gameProcess.hProcess != NULL && WaitForSingleObject(gameProcess.hProcess, 0) == WAIT_TIMEOUT;
+HWND GameWindow()
+{
+    return gameWindow;
 }
 
-bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode) {
-  if (gameProcess.hProcess == NULL) return false;
-  // Handles the driver's own messages while it waits, as WaitFor does.
-  bool ended = WaitFor([] { return !GameRunning(); }, timeoutMs);
-  return ended && GetExitCodeProcess(gameProcess.hProcess, exitCode) != 0;
+static bool GameRunning()
+{
+    return gameProcess.hProcess != NULL && WaitForSingleObject(gameProcess.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-void StopGame() {
-  DriverStopProgram(&gameProcess);
-  gameWindow = NULL;
-  ZeroMemory(tileWindows, sizeof tileWindows);
+bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode)
+{
+    if (gameProcess.hProcess == NULL) return false;
+    // Handles the driver's own messages while it waits, as WaitFor does.
+    bool ended = WaitFor([] { return !GameRunning(); }, timeoutMs);
+    return ended && GetExitCodeProcess(gameProcess.hProcess, exitCode) != 0;
 }
 
-HWND GameTileWindow(int tileId) { return tileWindows[tileId]; }
+void StopGame()
+{
+    DriverStopProgram(&gameProcess);
+    gameWindow = NULL;
+    ZeroMemory(tileWindows, sizeof tileWindows);
+}
+
+HWND GameTileWindow(int tileId)
+{
+    return tileWindows[tileId];
+}
 
 // A visible top-level window of this class that belongs to the game (pop-up menus and lists).
-HWND FindVisibleGameWindow(const char* className) {
-  HWND window = NULL;
-  while ((window = FindWindowExA(NULL, window, className, NULL)) != NULL) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == gameProcess.dwProcessId && IsWindowVisible(window)) return window;
-  }
-  return NULL;
+HWND FindVisibleGameWindow(const char* className)
+{
+    HWND window = NULL;
+    while ((window = FindWindowExA(NULL, window, className, NULL)) != NULL) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == gameProcess.dwProcessId && IsWindowVisible(window)) return window;
+    }
+    return NULL;
 }
 
 // ---- Resources ------------------------------------------------------------------------------
 
-HMODULE LoadGameResources() {
-  return LoadLibraryExA(GamePath(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+HMODULE LoadGameResources()
+{
+    return LoadLibraryExA(GamePath(), NULL, LOAD_LIBRARY_AS_DATAFILE);
 }
 
 // ---- Any program ------------------------------------------------------------------------
 
-bool DriverStartProgram(const char* exePath, const char* arguments, PROCESS_INFORMATION* process) {
-  std::string commandLine = "\"" + std::string(exePath) + "\"";
-  if (arguments != NULL && arguments[0] != '\0') commandLine += std::string(" ") + arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  ZeroMemory(process, sizeof *process);
-  return CreateProcessA(exePath, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                        process) != 0;
+bool DriverStartProgram(const char* exePath, const char* arguments, PROCESS_INFORMATION* process)
+{
+    std::string commandLine = "\"" + std::string(exePath) + "\"";
+    if (arguments != NULL && arguments[0] != '\0') commandLine += std::string(" ") + arguments;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    ZeroMemory(process, sizeof *process);
+    return CreateProcessA(exePath, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, process) != 0;
 }
 
-static HWND FindProcessWindow(DWORD processId, const char* className, const char* caption) {
-  HWND window = NULL;
-  while ((window = FindWindowExA(NULL, window, className, caption)) != NULL) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && IsWindowVisible(window)) return window;
-  }
-  return NULL;
-}
-
-HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption,
-                         DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    HWND window = FindProcessWindow(processId, className, caption);
-    if (window != NULL) return window;
-    if (GetTickCount() - start >= timeoutMs) return NULL;
-    Sleep(50);
-  }
-}
-
-bool DriverWaitForExit(HANDLE process, DWORD timeoutMs, DWORD* exitCode) {
-  if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return false;
-  return GetExitCodeProcess(process, exitCode) != 0;
-}
-
-void DriverStopProgram(PROCESS_INFORMATION* process) {
-  if (process->hProcess != NULL) {
-    if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process->hProcess, 1);
-      WaitForSingleObject(process->hProcess, 5000);
+static HWND FindProcessWindow(DWORD processId, const char* className, const char* caption)
+{
+    HWND window = NULL;
+    while ((window = FindWindowExA(NULL, window, className, caption)) != NULL) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window)) return window;
     }
-    CloseHandle(process->hProcess);
-  }
-  if (process->hThread != NULL) CloseHandle(process->hThread);
-  ZeroMemory(process, sizeof *process);
+    return NULL;
+}
+
+HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = FindProcessWindow(processId, className, caption);
+        if (window != NULL) return window;
+        if (GetTickCount() - start >= timeoutMs) return NULL;
+        Sleep(50);
+    }
+}
+
+bool DriverWaitForExit(HANDLE process, DWORD timeoutMs, DWORD* exitCode)
+{
+    if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(process, exitCode) != 0;
+}
+
+void DriverStopProgram(PROCESS_INFORMATION* process)
+{
+    if (process->hProcess != NULL) {
+        if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process->hProcess, 1);
+            WaitForSingleObject(process->hProcess, 5000);
+        }
+        CloseHandle(process->hProcess);
+    }
+    if (process->hThread != NULL) CloseHandle(process->hThread);
+    ZeroMemory(process, sizeof *process);
 }

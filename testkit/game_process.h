@@ -22,13 +22,14 @@ void PumpMessages(DWORD milliseconds);
 // Polls the condition every 10 ms, handling messages meanwhile, until it holds or the time runs
 // out; returns whether it held.
 template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs) {
-  double end = NowSeconds() + timeoutMs / 1000.0;
-  for (;;) {
-    if (condition()) return true;
-    if (NowSeconds() >= end) return false;
-    PumpMessages(10);
-  }
+bool WaitFor(Condition condition, DWORD timeoutMs)
+{
+    double end = NowSeconds() + timeoutMs / 1000.0;
+    for (;;) {
+        if (condition()) return true;
+        if (NowSeconds() >= end) return false;
+        PumpMessages(10);
+    }
 }
 
 // ---- The game process -----------------------------------------------------------------------
@@ -52,8 +53,7 @@ HMODULE LoadGameResources();
 bool DriverStartProgram(const char* exePath, const char* arguments, PROCESS_INFORMATION* process);
 // Waits up to timeoutMs for a visible top-level window of the process with this class name
 // and caption; NULL when none came.
-HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption,
-                         DWORD timeoutMs);
+HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs);
 // Waits up to timeoutMs for the process to end; true, with its exit code, when it did.
 bool DriverWaitForExit(HANDLE process, DWORD timeoutMs, DWORD* exitCode);
 // Ends a program that a failed check left running, and closes its handles.

@@ -18,7 +18,7 @@ COLORREF BackgroundOf(const Shot& shot);
 bool ReadContextPixels(HDC source, const RECT& area, std::vector<COLORREF>* pixels);
 
 struct ChildList {
-  std::vector<HWND> windows;
+    std::vector<HWND> windows;
 };
 BOOL CALLBACK CollectChild(HWND child, LPARAM parameter);
 // The visible children (at any depth) of this class.

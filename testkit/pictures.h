@@ -11,9 +11,9 @@
 // ---- Pictures -------------------------------------------------------------------------------
 
 struct Picture {
-  int width;
-  int height;
-  std::vector<COLORREF> pixels;  // top-down rows
+    int width;
+    int height;
+    std::vector<COLORREF> pixels;  // top-down rows
 };
 
 COLORREF PicturePixel(const Picture& picture, int x, int y);
@@ -39,7 +39,7 @@ void ClosePictureWindow(HWND window);
 // Checks that the tile, seen on the shot at screenRect, shows piece tileId of the picture
 // stretched over its whole area: every sampled inner pixel matches the picture pixel that the
 // stretch maps there (one picture pixel of slack either way, and the colour tolerance).
-bool TileShowsPiece(const Shot& shot, const RECT& screenRect, int tileId, const Picture& picture,
-                    int tolerance, std::string* why);
+bool TileShowsPiece(const Shot& shot, const RECT& screenRect, int tileId, const Picture& picture, int tolerance,
+                    std::string* why);
 // Checks the black one-pixel frame along the tile's edges and the rounded outline at its corners.
 bool TileHasFrameAndOutline(const Shot& shot, const RECT& screenRect, std::string* why);

@@ -31,8 +31,8 @@ void SaveScreenshot(const char* fileName, const RECT* area);
 
 // One scenario of a driver program: its name on the command line and what plays it.
 struct ScenarioEntry {
-  const char* name;
-  bool (*run)();
+    const char* name;
+    bool (*run)();
 };
 
 // The main of a driver program: `program <scenario> <game.exe> <fixture folder>` plays the named

@@ -9,10 +9,10 @@
 // ---- Screen pixels --------------------------------------------------------------------------
 
 struct Shot {
-  RECT area;  // screen rectangle the pixels came from
-  int width;
-  int height;
-  std::vector<COLORREF> pixels;  // top-down rows
+    RECT area;  // screen rectangle the pixels came from
+    int width;
+    int height;
+    std::vector<COLORREF> pixels;  // top-down rows
 };
 
 bool GrabScreen(const RECT& area, Shot* shot);

@@ -24,8 +24,8 @@ static void DrawPiece(HWND window, HDC paintContext, const RECT& client, HDC pic
     ComputePieceRects(picture.bmWidth, picture.bmHeight, pieceRects);
     const PieceRect& piece = pieceRects[TileIdOfWindow(window)];
     SetStretchBltMode(paintContext, COLORONCOLOR);
-    StretchBlt(paintContext, 0, 0, client.right, client.bottom, pictureContext, piece.x, piece.y,
-               piece.width, piece.height, SRCCOPY);
+    StretchBlt(paintContext, 0, 0, client.right, client.bottom, pictureContext, piece.x, piece.y, piece.width,
+               piece.height, SRCCOPY);
 }
 
 // The black frame and rounded outline go on every tile, with a picture or without.

@@ -42,9 +42,9 @@ struct PieceField {
     int cellSize;
     int columns;
     int rows;
-    bool wraps;        // repeats edge to edge, so the pieces on one border lock into those on the other
+    bool wraps;  // repeats edge to edge, so the pieces on one border lock into those on the other
     int knobRadius;
-    int knobReach;     // from the edge to the knob's centre
+    int knobReach;  // from the edge to the knob's centre
     int neckHalfWidth;
 };
 
@@ -241,8 +241,7 @@ void PutU32(Bytes& out, std::uint32_t value)
     PutU16(out, value >> 16);
 }
 
-void PutInfoHeader(Bytes& out, int width, int height, int bitsPerPixel, std::uint32_t imageBytes,
-                   int pixelsPerMetre)
+void PutInfoHeader(Bytes& out, int width, int height, int bitsPerPixel, std::uint32_t imageBytes, int pixelsPerMetre)
 {
     PutU32(out, 40);
     PutU32(out, static_cast<std::uint32_t>(width));
@@ -321,25 +320,13 @@ Bytes MakeIconImage(int size, const IconPixels& pixels)
 // Four pieces locked in a ring, each with its knob in the next: the 32-pixel image is drawn and
 // bevelled; at 16 pixels the knobs need placing by hand.
 const char* const SMALL_ICON_MAP[16] = {
-    "+++++++..-------",
-    "+++++++......---",
-    "+++++++..+++.---",
-    "+.....++++++.---",
-    "+.---.+..+++.---",
-    "+.---.+......---",
-    "+.---.+..-------",
-    "...-........-...",
-    "...-........-...",
-    "-------..+.---.+",
-    "---......+.---.+",
-    "---.+++..+.---.+",
-    "---.++++++.....+",
-    "---.+++..+++++++",
-    "---......+++++++",
-    "-------..+++++++",
+    "+++++++..-------", "+++++++......---", "+++++++..+++.---", "+.....++++++.---",
+    "+.---.+..+++.---", "+.---.+......---", "+.---.+..-------", "...-........-...",
+    "...-........-...", "-------..+.---.+", "---......+.---.+", "---.+++..+.---.+",
+    "---.++++++.....+", "---.+++..+++++++", "---......+++++++", "-------..+++++++",
 };
 
-const PieceField LARGE_ICON_FIELD = {2 * SUBSAMPLES, 2 * SUBSAMPLES, 14 * SUBSAMPLES, 2, 2, false,
+const PieceField LARGE_ICON_FIELD = {2 * SUBSAMPLES, 2 * SUBSAMPLES,     14 * SUBSAMPLES,   2, 2, false,
                                      3 * SUBSAMPLES, SUBSAMPLES * 7 / 2, SUBSAMPLES * 3 / 2};
 const PieceLook LARGE_ICON_LOOK = {0, 0, SUBSAMPLES / 2, SUBSAMPLES, 63, 0, {192, 128}, 0};
 const int LARGE_ICON_SIZE = 32;
@@ -398,8 +385,8 @@ Bytes MakeIconFile()
 // A 4 x 2 field of 35-pixel pieces: the even counts let the knobs and the grain meet across the tile's borders.
 Bytes MakeTextureFile()
 {
-    const PieceField field = {12 * SUBSAMPLES, 9 * SUBSAMPLES, 35 * SUBSAMPLES, 4, 2, true,
-                              5 * SUBSAMPLES, SUBSAMPLES * 13 / 2, SUBSAMPLES * 5 / 2};
+    const PieceField field = {12 * SUBSAMPLES, 9 * SUBSAMPLES,      35 * SUBSAMPLES,   4, 2, true,
+                              5 * SUBSAMPLES,  SUBSAMPLES * 13 / 2, SUBSAMPLES * 5 / 2};
     const PieceLook look = {0, 8, SUBSAMPLES / 2, SUBSAMPLES, 40, 28, {63, 57}, 26};
     const std::uint32_t pixelBytes = TEXTURE_WIDTH * TEXTURE_HEIGHT * 4;
     Bytes out;

@@ -460,7 +460,9 @@ static double ClickGame(const Watched& game, bool* byPoll)
     SlotMiddle(game, gap, &gapX, &gapY);
     const double shown = WaitForPixels(
         game,
-        [&](const Shot& shot) { return Near(shot.At(gapX, gapY), PieceColour(tile)) && !Near(shot.At(x, y), PieceColour(tile)); },
+        [&](const Shot& shot) {
+            return Near(shot.At(gapX, gapY), PieceColour(tile)) && !Near(shot.At(x, y), PieceColour(tile));
+        },
         byPoll);
     return shown < 0 ? -1 : shown - start;
 }
@@ -473,7 +475,8 @@ static double ClickFloor(const Watched& floor, bool* byPoll)
     PointAt(floor.x + floor.width / 2, floor.y + floor.height / 2);
     const double start = NowMs();
     PressAndRelease();
-    const double shown = WaitForPixels(floor, [&](const Shot& s) { return FloorShows(floor, s, next); }, byPoll);
+    const double shown = WaitForPixels(
+        floor, [&](const Shot& s) { return FloorShows(floor, s, next); }, byPoll);
     return shown < 0 ? -1 : shown - start;
 }
 
@@ -502,7 +505,8 @@ static int RunClicks(int reps, const Program& gameProgram, const Program& floorP
         playing = InPlay(tiles, &gap);
     }
     Watched floor;
-    if (!playing || !Launch(floorProgram, floor, game.width, game.height, game.width + 20, 0, &mapped, &painted, &byPoll)) {
+    if (!playing ||
+        !Launch(floorProgram, floor, game.width, game.height, game.width + 20, 0, &mapped, &painted, &byPoll)) {
         std::printf("failed kind=click subject=game round=-1 (no play or no floor)\n");
         Stop(game);
         Stop(floor);
@@ -548,7 +552,8 @@ int main(int argc, char** argv)
         } else {
             const char* equals = std::strchr(argv[i], '=');
             Program program;
-            program.name = equals != nullptr ? std::string(argv[i], static_cast<size_t>(equals - argv[i])) : std::to_string(programs.size());
+            program.name = equals != nullptr ? std::string(argv[i], static_cast<size_t>(equals - argv[i]))
+                                             : std::to_string(programs.size());
             program.path = equals != nullptr ? equals + 1 : argv[i];
             // The first program is the game; the same program under another name is the game too.
             program.game = programs.empty() || program.path == programs[0].path;

@@ -16,6 +16,7 @@ static const ScenarioEntry scenarios[] = {
     {"tour", ScenarioTour},
 };
 
-int main(int argc, char** argv) {
-  return RunScenarioNamed("tarvel_blackbox", scenarios, sizeof scenarios / sizeof scenarios[0], argc, argv);
+int main(int argc, char** argv)
+{
+    return RunScenarioNamed("tarvel_blackbox", scenarios, sizeof scenarios / sizeof scenarios[0], argc, argv);
 }

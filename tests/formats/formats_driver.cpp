@@ -43,8 +43,8 @@ static bool AwaitLoadOutcome(DWORD timeoutMs, HWND* box)
 // reference the load must start a new game whose tiles show it; without one the game must say
 // "File did not load properly." and show the picture from before. When the platform may lack
 // the codec, either outcome passes, but not a third one.
-static bool OpenAndExpect(const char* what, const std::string& path, int fileType, const char* reference,
-                          int tolerance, bool platformMayLack)
+static bool OpenAndExpect(const char* what, const std::string& path, int fileType, const char* reference, int tolerance,
+                          bool platformMayLack)
 {
     DriverLog("case: %s", what);
     Picture expected;
@@ -209,7 +209,7 @@ static bool ScenarioFolders()
         const char* what;
         const wchar_t* folder;  // below the fixture folder
         const wchar_t* name;
-        const char* source;     // the fixture copied there
+        const char* source;  // the fixture copied there
         const char* reference;
     } cases[] = {
         // Εικόνες\παζλ.png
@@ -225,7 +225,8 @@ static bool ScenarioFolders()
         {"a JPEG in a folder and under a name with emoji", L"\U0001F9E9 Puzzles", L"\U0001F5BC.jpg", "jpeg-named.bmp",
          "reversed.bmp"},
         // Ελληνικά\Кириллица\中文\😀\πж中😀.ico
-        {"an icon four folders deep, one of each script", L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\"
+        {"an icon four folders deep, one of each script",
+         L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\"
          L"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430\\\u4e2d\u6587\\\U0001F600",
          L"\u03c0\u0436\u4e2d\U0001F600.ico", "pieces.ico", "pieces.bmp"},
     };

@@ -159,9 +159,9 @@ static void HeaderFields(const Bytes& b, std::vector<size_t>* fields, int* width
     }
 }
 
-static const unsigned INTERESTING[] = {0,          1,          2,          7,          8,          0x7F,
-                                       0x80,       0xFF,       0x100,      0x7FFF,     0x8000,     0xFFFF,
-                                       0x10000,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 20000};
+static const unsigned INTERESTING[] = {0,       1,          2,          7,          8,          0x7F,
+                                       0x80,    0xFF,       0x100,      0x7FFF,     0x8000,     0xFFFF,
+                                       0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 20000};
 
 static const char* Mutate(Random* r, Bytes* b)
 {
@@ -173,7 +173,8 @@ static const char* Mutate(Random* r, Bytes* b)
     }
     case 1: {
         size_t flips = 1 + r->Below(8);
-        for (size_t i = 0; i < flips && size > 0; ++i) (*b)[Place(r, size)] ^= static_cast<unsigned char>(1 << r->Below(8));
+        for (size_t i = 0; i < flips && size > 0; ++i)
+            (*b)[Place(r, size)] ^= static_cast<unsigned char>(1 << r->Below(8));
         return "flips";
     }
     case 2: {
@@ -328,7 +329,8 @@ static long KernelHandleCount()
     static std::vector<char> buffer(1 << 20);
     const ULONG SYSTEM_HANDLE_INFORMATION = 16;
     ULONG got = 0;
-    if (query == NULL || query(SYSTEM_HANDLE_INFORMATION, buffer.data(), static_cast<ULONG>(buffer.size()), &got) != 0) {
+    if (query == NULL ||
+        query(SYSTEM_HANDLE_INFORMATION, buffer.data(), static_cast<ULONG>(buffer.size()), &got) != 0) {
         return -1;
     }
     ULONG entries = *reinterpret_cast<const ULONG*>(buffer.data());
@@ -339,7 +341,10 @@ static long KernelHandleCount()
     return count;
 }
 
-static double Megabytes(SIZE_T bytes) { return bytes / (1024.0 * 1024.0); }
+static double Megabytes(SIZE_T bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
 
 static void MemoryNow(double* workingSetMb, double* peakMb)
 {
@@ -361,8 +366,8 @@ static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
 }
 
 // Loads one file and checks the outcome; the detail tells what failed, empty when all held.
-static void LoadOnce(const std::string& path, const Bytes& bytes, const char** outcome, int* width,
-                         int* height, std::string* detail)
+static void LoadOnce(const std::string& path, const Bytes& bytes, const char** outcome, int* width, int* height,
+                     std::string* detail)
 {
     long gdiBefore = GdiObjectCount();
     long handlesBefore = KernelHandleCount();
@@ -382,7 +387,8 @@ static void LoadOnce(const std::string& path, const Bytes& bytes, const char** o
         long long claimedWidth = 0, claimedHeight = 0;
         bool claimed = PictureHeaderClaimedSize(bytes.data(), bytes.size(), &claimedWidth, &claimedHeight);
         if (alive && claimed && (claimedWidth != *width || claimedHeight != *height)) {
-            *detail += "the header claims " + std::to_string(claimedWidth) + " x " + std::to_string(claimedHeight) + "; ";
+            *detail +=
+                "the header claims " + std::to_string(claimedWidth) + " x " + std::to_string(claimedHeight) + "; ";
         }
         if (alive && !PictureSizeAllowed(*width, *height)) *detail += "a size beyond the loader's limits; ";
         ReleaseDecodedPicture();
@@ -393,7 +399,8 @@ static void LoadOnce(const std::string& path, const Bytes& bytes, const char** o
     }
     long gdiAfter = GdiObjectCount();
     long handlesAfter = KernelHandleCount();
-    if (gdiAfter != gdiBefore) *detail += "GDI objects " + std::to_string(gdiBefore) + " -> " + std::to_string(gdiAfter) + "; ";
+    if (gdiAfter != gdiBefore)
+        *detail += "GDI objects " + std::to_string(gdiBefore) + " -> " + std::to_string(gdiAfter) + "; ";
     if (handlesAfter != handlesBefore) {
         *detail += "handles " + std::to_string(handlesBefore) + " -> " + std::to_string(handlesAfter) + "; ";
     }
@@ -401,8 +408,8 @@ static void LoadOnce(const std::string& path, const Bytes& bytes, const char** o
 
 // Each file is loaded twice: the first load may make what a decoder keeps for the process (its
 // library, its caches); the second must give the same outcome and give back all it takes.
-static void LoadAndCheck(const std::string& path, const Bytes& bytes, const char** outcome, int* width,
-                         int* height, std::string* detail)
+static void LoadAndCheck(const std::string& path, const Bytes& bytes, const char** outcome, int* width, int* height,
+                         std::string* detail)
 {
     std::string firstDetail;
     LoadOnce(path, bytes, outcome, width, height, &firstDetail);
@@ -599,8 +606,8 @@ static int Supervise(const std::string& folder, const std::string& resultsPath, 
                     const char* what = hung ? "hang" : "crash";
                     (hung ? totals.hangs : totals.crashes)++;
                     ++totals.files;
-                    fprintf(results, "%s\t%s\t%u\t%s\t0\t0\t0\t0\t%s\n", names[current].c_str(), formats[current].c_str(),
-                            static_cast<unsigned>(sizes[current]), what,
+                    fprintf(results, "%s\t%s\t%u\t%s\t0\t0\t0\t0\t%s\n", names[current].c_str(),
+                            formats[current].c_str(), static_cast<unsigned>(sizes[current]), what,
                             hung ? "no answer within the time bound: worker stopped" : "the worker ended");
                     printf("%s: %s\n", what, names[current].c_str());
                     next = current + 1;
@@ -629,15 +636,20 @@ static int Supervise(const std::string& folder, const std::string& resultsPath, 
                 std::string detail = f.size() > 8 ? f[8] : "";
                 bool balloon = detail.find("memory balloon") != std::string::npos;
                 ++totals.files;
-                if (f[2] == "loaded") ++totals.loaded;
-                else ++totals.refused;
-                if (balloon) ++totals.balloons;
-                else if (!detail.empty()) ++totals.failed;
+                if (f[2] == "loaded")
+                    ++totals.loaded;
+                else
+                    ++totals.refused;
+                if (balloon)
+                    ++totals.balloons;
+                else if (!detail.empty())
+                    ++totals.failed;
                 totals.peakMb = std::max(totals.peakMb, atof(f[6].c_str()));
                 totals.mostAddedMb = std::max(totals.mostAddedMb, atof(f[5].c_str()));
                 fprintf(results, "%s\t%s\t%u\t%s\t%s\t%s\t%s\t%s\t%s\n", names[i].c_str(), formats[i].c_str(),
-                        static_cast<unsigned>(sizes[i]), detail.empty() ? f[2].c_str() : (balloon ? "balloon" : "failed"),
-                        f[3].c_str(), f[4].c_str(), f[5].c_str(), f[7].c_str(), detail.c_str());
+                        static_cast<unsigned>(sizes[i]),
+                        detail.empty() ? f[2].c_str() : (balloon ? "balloon" : "failed"), f[3].c_str(), f[4].c_str(),
+                        f[5].c_str(), f[7].c_str(), detail.c_str());
                 if (!detail.empty()) printf("%s: %s: %s\n", f[2].c_str(), names[i].c_str(), detail.c_str());
                 next = i + 1;
                 current = -1;
@@ -650,15 +662,17 @@ static int Supervise(const std::string& folder, const std::string& resultsPath, 
         }
     }
     double seconds = (GetTickCount() - started) / 1000.0;
-    fprintf(results, "# totals\tfiles %u\tloaded %u\trefused %u\tcrashes %u\thangs %u\tballoons %u\tfailed %u\t"
-                     "peak %.0f MB\tmost added %.0f MB\t%.1f s\t%.1f files a second\tworker restarts %u\n",
+    fprintf(results,
+            "# totals\tfiles %u\tloaded %u\trefused %u\tcrashes %u\thangs %u\tballoons %u\tfailed %u\t"
+            "peak %.0f MB\tmost added %.0f MB\t%.1f s\t%.1f files a second\tworker restarts %u\n",
             totals.files, totals.loaded, totals.refused, totals.crashes, totals.hangs, totals.balloons, totals.failed,
             totals.peakMb, totals.mostAddedMb, seconds, seconds > 0 ? totals.files / seconds : 0.0, totals.restarts);
     fclose(results);
-    printf("loader at scale: %u files, %u loaded, %u refused, %u crashes, %u hangs, %u balloons, %u failed checks; "
-           "peak %.0f MB (most added by one file %.0f MB); %.1f s, %.1f files a second; %u worker restarts\n",
-           totals.files, totals.loaded, totals.refused, totals.crashes, totals.hangs, totals.balloons, totals.failed,
-           totals.peakMb, totals.mostAddedMb, seconds, seconds > 0 ? totals.files / seconds : 0.0, totals.restarts);
+    printf(
+        "loader at scale: %u files, %u loaded, %u refused, %u crashes, %u hangs, %u balloons, %u failed checks; "
+        "peak %.0f MB (most added by one file %.0f MB); %.1f s, %.1f files a second; %u worker restarts\n",
+        totals.files, totals.loaded, totals.refused, totals.crashes, totals.hangs, totals.balloons, totals.failed,
+        totals.peakMb, totals.mostAddedMb, seconds, seconds > 0 ? totals.files / seconds : 0.0, totals.restarts);
     bool good = totals.files == names.size() && totals.crashes == 0 && totals.hangs == 0 && totals.balloons == 0 &&
                 totals.failed == 0;
     return good ? 0 : 1;

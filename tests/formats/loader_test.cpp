@@ -70,7 +70,10 @@ static const SizeCase SIZE_CASES[] = {
 
 // ---- Reading a bitmap back ------------------------------------------------------------------
 
-static bool BitmapAlive(HBITMAP bitmap) { return GetObjectType(bitmap) == OBJ_BITMAP; }
+static bool BitmapAlive(HBITMAP bitmap)
+{
+    return GetObjectType(bitmap) == OBJ_BITMAP;
+}
 
 static bool ReadBitmap(HBITMAP bitmap, Picture* picture)
 {
@@ -137,7 +140,8 @@ static std::string lastWhat;
 static void CheckLastBitmapFreed(const char* what)
 {
     if (lastBitmap != NULL) {
-        DriverCheck(!BitmapAlive(lastBitmap), "the bitmap of %s is freed by the next load (%s)", lastWhat.c_str(), what);
+        DriverCheck(!BitmapAlive(lastBitmap), "the bitmap of %s is freed by the next load (%s)", lastWhat.c_str(),
+                    what);
     }
     lastBitmap = NULL;
 }
@@ -189,8 +193,8 @@ static void RunSizeCase(const SizeCase& c)
     CheckHeldByDecodedPicture(c.what, bitmap);
     Picture seen;
     bool read = ReadBitmap(bitmap, &seen);
-    DriverCheck(read && seen.width == c.width && seen.height == c.height, "%s is %d x %d pixels; it is %d x %d",
-                c.what, c.width, c.height, read ? seen.width : 0, read ? seen.height : 0);
+    DriverCheck(read && seen.width == c.width && seen.height == c.height, "%s is %d x %d pixels; it is %d x %d", c.what,
+                c.width, c.height, read ? seen.width : 0, read ? seen.height : 0);
     if (read && seen.width > 0) {
         COLORREF last = PicturePixel(seen, seen.width - 1, seen.height - 1);
         DriverCheck(ColourDistance(last, RGB(0x80, 0x80, 0x80)) <= 1, "%s: its last pixel is grey #808080; %s", c.what,

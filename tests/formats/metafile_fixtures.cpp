@@ -58,7 +58,7 @@ bool WritePlaceableMetafile(const std::string& path, int width, int height)
 
     std::vector<BYTE> file;
     const unsigned header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                 96, 0, 0};
+                                 96,     0,      0};
     unsigned checksum = 0;
     for (unsigned word : header) {
         PutWord(&file, word);

@@ -74,8 +74,7 @@ static void CheckFile(const fs::path& root, const fs::path& file, const FolderUs
         if (!IsProjectFile(root, target) || Allowed(row, target)) {
             continue;
         }
-        wrong->push_back(file.lexically_relative(root).generic_string() + ":" + std::to_string(number) + ": " +
-                         line);
+        wrong->push_back(file.lexically_relative(root).generic_string() + ":" + std::to_string(number) + ": " + line);
     }
 }
 

@@ -16,5 +16,4 @@ extern const std::vector<FolderUses> FOLDER_USES;
 
 // One include of a project file that the table does not allow, as "file:line: text".
 // Every file of the folders in the table under root is read; other folders are not checked.
-std::vector<std::string> WrongWayIncludes(const std::filesystem::path& root,
-                                          const std::vector<FolderUses>& table);
+std::vector<std::string> WrongWayIncludes(const std::filesystem::path& root, const std::vector<FolderUses>& table);

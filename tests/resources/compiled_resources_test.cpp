@@ -47,12 +47,8 @@ struct ResourceCase {
 
 // The four named resources, the two numbered images of the icon group and the version resource.
 const ResourceCase EXPECTED_RESOURCES[] = {
-    {RT_MENU_TYPE, "IDR_MENU"},
-    {RT_DIALOG_TYPE, "IDD_ABOUT"},
-    {RT_GROUP_ICON_TYPE, "IDI_PUZZLE"},
-    {RT_BITMAP_TYPE, "IDB_JIGSAW"},
-    {RT_ICON_TYPE, "#1"},
-    {RT_ICON_TYPE, "#2"},
+    {RT_MENU_TYPE, "IDR_MENU"},     {RT_DIALOG_TYPE, "IDD_ABOUT"}, {RT_GROUP_ICON_TYPE, "IDI_PUZZLE"},
+    {RT_BITMAP_TYPE, "IDB_JIGSAW"}, {RT_ICON_TYPE, "#1"},          {RT_ICON_TYPE, "#2"},
     {RT_VERSION_TYPE, "#1"},
 };
 
@@ -142,7 +138,8 @@ std::string Visible(const std::string& text)
 {
     std::string shown;
     for (char c : text) {
-        shown += c == '\n' ? std::string("\\n") : (c == '\t' ? std::string("\\t") : (c == '\r' ? std::string("\\r") : std::string(1, c)));
+        shown += c == '\n' ? std::string("\\n")
+                           : (c == '\t' ? std::string("\\t") : (c == '\r' ? std::string("\\r") : std::string(1, c)));
     }
     return shown;
 }
@@ -332,7 +329,8 @@ TEST_P(CompiledResources, IconGroupNumbersTheCommittedImages)
         ASSERT_LE(fileOffset + expected.bytes, ico.size());
         const Bytes fromFile(ico.begin() + static_cast<std::ptrdiff_t>(fileOffset),
                              ico.begin() + static_cast<std::ptrdiff_t>(fileOffset + expected.bytes));
-        EXPECT_TRUE(*image == fromFile) << "image " << expected.imageId << " differs from the icon file's image " << i + 1;
+        EXPECT_TRUE(*image == fromFile) << "image " << expected.imageId << " differs from the icon file's image "
+                                        << i + 1;
     }
     ASSERT_TRUE(cursor.ok) << "icon group ends early";
     EXPECT_EQ(cursor.at, group->size());
@@ -435,7 +433,8 @@ const ManifestCase EXPECTED_MANIFEST[] = {
      "<gdiScaling xmlns=\"http://schemas.microsoft.com/SMI/2017/WindowsSettings\">true</gdiScaling>"},
     {"UTF-8 as the active code page", "<activeCodePage", "</activeCodePage>",
      "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>"},
-    {"no elevation", "<requestedExecutionLevel", "/>", "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"},
+    {"no elevation", "<requestedExecutionLevel", "/>",
+     "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"},
 };
 
 TEST_P(CompiledResources, ManifestCarriesTheVersionAndAsksForGdiScaling)
@@ -445,9 +444,9 @@ TEST_P(CompiledResources, ManifestCarriesTheVersionAndAsksForGdiScaling)
     const std::string manifest(data->begin(), data->end());
     const std::string settings = Element(manifest, "<windowsSettings>", "</windowsSettings>");
     ASSERT_FALSE(settings.empty()) << "no windowsSettings block";
-    EXPECT_NE(Element(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "</application>")
-                  .find(settings),
-              std::string::npos)
+    EXPECT_NE(
+        Element(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "</application>").find(settings),
+        std::string::npos)
         << "windowsSettings outside the asm.v3 application element";
     for (const ManifestCase& expected : EXPECTED_MANIFEST) {
         SCOPED_TRACE(expected.what);

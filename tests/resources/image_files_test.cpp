@@ -74,7 +74,8 @@ bool IsGreyPaletteIndex(int index)
 // The level of a texture pixel, x from the left and y from the top.
 int TextureLevel(const Bytes& bmp, int x, int y)
 {
-    const std::size_t at = TEXTURE_PIXELS_AT + static_cast<std::size_t>(((TEXTURE_HEIGHT - 1 - y) * TEXTURE_WIDTH + x) * 4);
+    const std::size_t at =
+        TEXTURE_PIXELS_AT + static_cast<std::size_t>(((TEXTURE_HEIGHT - 1 - y) * TEXTURE_WIDTH + x) * 4);
     return (bmp[at] + bmp[at + 1] + bmp[at + 2]) / 3;
 }
 

@@ -45,9 +45,9 @@ bool ParseResFile(const Bytes& file, std::vector<CompiledResource>& resources);
 
 // A version resource (VS_VERSIONINFO): its fixed part and the strings of its one string table.
 struct VersionResource {
-    std::string key;                   // "VS_VERSION_INFO"
-    std::vector<std::uint32_t> fixed;  // the 13 words of VS_FIXEDFILEINFO
-    std::string tableKey;              // language and code page, as "040904B0"
+    std::string key;                                           // "VS_VERSION_INFO"
+    std::vector<std::uint32_t> fixed;                          // the 13 words of VS_FIXEDFILEINFO
+    std::string tableKey;                                      // language and code page, as "040904B0"
     std::vector<std::pair<std::string, std::string>> strings;  // in the order stored
     std::vector<std::uint16_t> translation;                    // VarFileInfo's language, code page pairs
 };

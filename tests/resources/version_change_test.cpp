@@ -52,7 +52,8 @@ Bytes ReplaceOnce(const Bytes& data, const Bytes& from, const Bytes& to, int& fo
     Bytes result;
     std::size_t at = 0;
     while (at < data.size()) {
-        if (data.size() - at >= from.size() && std::equal(from.begin(), from.end(), data.begin() + static_cast<std::ptrdiff_t>(at))) {
+        if (data.size() - at >= from.size() &&
+            std::equal(from.begin(), from.end(), data.begin() + static_cast<std::ptrdiff_t>(at))) {
             ++found;
             result.insert(result.end(), to.begin(), to.end());
             at += from.size();
@@ -134,8 +135,9 @@ TEST_F(OtherVersion, ChangesTheVersionResourceTheManifestAndTheAboutTextOnly)
             EXPECT_EQ(otherVersion.translation, mineVersion.translation);
         } else if (mine.type == "#24") {
             ++manifests;
-            const Bytes expected = ReplaceOnce(mine.data, Text("name=\"Tarvel.Shuffle\" version=\"" + Quad(THIS_VERSION) + "\""),
-                                               Text("name=\"Tarvel.Shuffle\" version=\"" + Quad(OTHER_VERSION) + "\""), found);
+            const Bytes expected =
+                ReplaceOnce(mine.data, Text("name=\"Tarvel.Shuffle\" version=\"" + Quad(THIS_VERSION) + "\""),
+                            Text("name=\"Tarvel.Shuffle\" version=\"" + Quad(OTHER_VERSION) + "\""), found);
             EXPECT_EQ(found, 1) << "the game's assembly version in this tree's manifest";
             EXPECT_TRUE(other.data == expected) << "the manifests differ in more than the game's assembly version";
         } else if (mine.type == "#5") {
@@ -162,7 +164,8 @@ TEST_F(OtherVersion, ChangesTheArchiveNameAndTheReadMeTitleOnly)
     const Bytes expected = ReplaceOnce(readMe, Text("Tarvel Shuffle " + THIS_VERSION + "\r\n"),
                                        Text("Tarvel Shuffle " + OTHER_VERSION + "\r\n"), found);
     EXPECT_EQ(found, 1) << "the title line of this tree's read-me";
-    EXPECT_TRUE(Text(ReadText(SCRATCH + "/release/README.txt")) == expected) << "the read-mes differ in more than the title";
+    EXPECT_TRUE(Text(ReadText(SCRATCH + "/release/README.txt")) == expected)
+        << "the read-mes differ in more than the title";
     for (const char* text : {"LICENSE.txt", "CHANGES.txt"}) {
         EXPECT_EQ(ReadText(SCRATCH + "/release/" + text), ReadText(SCRATCH + "/this-release/" + text)) << text;
         EXPECT_FALSE(ReadText(SCRATCH + "/release/" + text).empty()) << text;

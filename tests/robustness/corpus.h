@@ -8,24 +8,24 @@
 
 // What the game must do with a case once it is confirmed in the open-file dialog.
 enum Expect {
-  EXPECT_LOAD,         // a new game on the file's picture
-  EXPECT_FAILURE,      // "File did not load properly.", then the picture from before
-  EXPECT_EITHER,       // one of those two, with nothing else
-  EXPECT_NOTHING,      // the dialog gives no file: nothing happens and nothing is shown
-  EXPECT_FOLDER_OPENS  // the dialog opens the folder and stays; cancelling it changes nothing
+    EXPECT_LOAD,         // a new game on the file's picture
+    EXPECT_FAILURE,      // "File did not load properly.", then the picture from before
+    EXPECT_EITHER,       // one of those two, with nothing else
+    EXPECT_NOTHING,      // the dialog gives no file: nothing happens and nothing is shown
+    EXPECT_FOLDER_OPENS  // the dialog opens the folder and stays; cancelling it changes nothing
 };
 
 struct CorpusCase {
-  std::string group;  // bmp, gif, jpeg or files
-  std::string name;   // what the case is, for the report
-  std::string path;   // the Windows path typed into the dialog's file name box
-  Expect expect;
-  long long bytes;    // the file's size, -1 when there is no file
-  bool holdOpen;      // the driver holds the file open without sharing during the case
-  std::string loadFirst = "";  // a good picture that the game loads just before the case
-  // A fault of the platform's open-file dialog that the case is known to set off under Wine, in
-  // the dialog's code and before the game has the name: reported, not held against the game.
-  std::string platformFault = "";
+    std::string group;  // bmp, gif, jpeg or files
+    std::string name;   // what the case is, for the report
+    std::string path;   // the Windows path typed into the dialog's file name box
+    Expect expect;
+    long long bytes;             // the file's size, -1 when there is no file
+    bool holdOpen;               // the driver holds the file open without sharing during the case
+    std::string loadFirst = "";  // a good picture that the game loads just before the case
+    // A fault of the platform's open-file dialog that the case is known to set off under Wine, in
+    // the dialog's code and before the game has the name: reported, not held against the game.
+    std::string platformFault = "";
 };
 
 const char* ExpectName(Expect expect);

@@ -26,10 +26,10 @@ void StopProbedGame();
 DWORD ProbedGameProcessId();
 
 struct MemorySample {
-  double workingSetMb;      // resident memory
-  double peakWorkingSetMb;  // the most resident memory since the process began
-  double privateMb;         // committed private memory
-  double peakPrivateMb;
+    double workingSetMb;      // resident memory
+    double peakWorkingSetMb;  // the most resident memory since the process began
+    double privateMb;         // committed private memory
+    double peakPrivateMb;
 };
 bool SampleGameMemory(MemorySample* sample);
 
@@ -44,8 +44,8 @@ int CountGameWindows();
 // harness's log of Wine's output: the count that Wine logs with each allocation and release,
 // and the objects of each type, counted from those lines since the game started.
 struct GdiCounts {
-  int total;  // -1 when nothing was logged
-  std::map<std::string, int> byType;
+    int total;  // -1 when nothing was logged
+    std::map<std::string, int> byType;
 };
 GdiCounts GameGdiObjects();
 
@@ -62,8 +62,8 @@ bool GameWindowGone();
 // ---- Tile pixels ----------------------------------------------------------------------------
 
 struct TileSnapshot {
-  BoardView board;
-  std::vector<std::vector<COLORREF>> pixels;  // by tile id, the inner pixels inside the frame
+    BoardView board;
+    std::vector<std::vector<COLORREF>> pixels;  // by tile id, the inner pixels inside the frame
 };
 // Reads a steady board and what each visible tile shows inside its frame, once two reads agree.
 bool SnapTiles(TileSnapshot* snapshot, DWORD timeoutMs);
@@ -81,7 +81,6 @@ bool WaitForTilesShowing(const Picture& picture, DWORD timeoutMs, std::string* w
 bool BoardIsNewGame(const BoardView& board);
 
 // ---- Moves ----------------------------------------------------------------------------------
-
 
 // A real click on a random tile in play, which must move it into the gap within the time.
 bool ClickMovesTile(DWORD timeoutMs, std::string* why);

@@ -22,5 +22,4 @@ bool RunCaptureFault(const std::string& baseFolder);
 // Closing the window in the shuffle's pause, during a load, with a dialog or a box open.
 bool RunCloseFaults(const std::string& baseFolder, const std::string& workFolder);
 // Random clicks and menu commands for a long while; objects and memory where they began.
-bool RunSoak(const std::string& baseFolder, const std::string& workFolder, int clicks, int commands,
-             int seconds);
+bool RunSoak(const std::string& baseFolder, const std::string& workFolder, int clicks, int commands, int seconds);

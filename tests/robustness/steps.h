@@ -8,23 +8,23 @@
 #include <vector>
 
 enum StepRule {
-  STEP_NEEDED,      // the steps after it need what it sets up: when it fails they do not run
-  STEP_CHECK,       // when it fails the steps after it still run
-  STEP_AFTER_CLEAN  // runs only when every step before it held (it compares what they read)
+    STEP_NEEDED,      // the steps after it need what it sets up: when it fails they do not run
+    STEP_CHECK,       // when it fails the steps after it still run
+    STEP_AFTER_CLEAN  // runs only when every step before it held (it compares what they read)
 };
 
 struct Step {
-  const char* checks;  // what the step checks, for the log and for a failed run's detail
-  StepRule rule;
-  bool (*run)();       // false when its check failed
+    const char* checks;  // what the step checks, for the log and for a failed run's detail
+    StepRule rule;
+    bool (*run)();  // false when its check failed
 };
 
 struct StepsOutcome {
-  int held;
-  int failed;
-  int notRun;
-  std::string firstFailed;  // the check of the first step that failed, empty when none did
-  double seconds;
+    int held;
+    int failed;
+    int notRun;
+    std::string firstFailed;  // the check of the first step that failed, empty when none did
+    double seconds;
 };
 
 // "ok" when every step ran and held, "FAILED" otherwise.
@@ -39,6 +39,7 @@ bool RunSteps(const Step* steps, int count, const std::vector<std::string>& head
 
 template <int N>
 bool RunSteps(const Step (&steps)[N], const std::vector<std::string>& head,
-              std::vector<std::string> (*tail)(const StepsOutcome&)) {
-  return RunSteps(steps, N, head, tail);
+              std::vector<std::string> (*tail)(const StepsOutcome&))
+{
+    return RunSteps(steps, N, head, tail);
 }

@@ -34,8 +34,20 @@ TEST(ResetBoard, PutsEveryPieceBackDisablesTheTilesAndRestartsTheShuffle)
     } cases[] = {
         {"already solved", {}},
         {"after a few moves", {{1, 25}, {1, 13}, {7, 24}}},
-        {"every piece out of place", {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16},
-                                      {17, 18}, {19, 20}, {21, 22}, {23, 24}, {24, 25}}},
+        {"every piece out of place",
+         {{1, 2},
+          {3, 4},
+          {5, 6},
+          {7, 8},
+          {9, 10},
+          {11, 12},
+          {13, 14},
+          {15, 16},
+          {17, 18},
+          {19, 20},
+          {21, 22},
+          {23, 24},
+          {24, 25}}},
     };
     const std::vector<std::string> expected =
         Concat({EachTile("Disable"), {"Redraw main erase", "StartTimer main 1 0ms"}});
@@ -66,7 +78,7 @@ TEST(MoveTile, ExchangesTheTileWithTheGapAndRedrawsTheSlotItLeavesFirst)
         const char* name;
         Exchanges before;
         int tileId;
-        Exchanges expectedChange;     // applied to the arrangement before the move
+        Exchanges expectedChange;  // applied to the arrangement before the move
         std::vector<int> redrawSlots;
     } cases[] = {
         {"tile 1 into the gap at 25", {}, 1, {{1, 25}}, {1, 25}},

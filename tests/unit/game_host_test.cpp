@@ -11,12 +11,9 @@ struct HostlessCall {
 };
 
 static const HostlessCall HOSTLESS_CALLS[] = {
-    {"ResetBoard", [] { ResetBoard(MainWindow()); }},
-    {"MoveTile", [] { MoveTile(MainWindow(), 1); }},
-    {"SwapRandomCells", [] { SwapRandomCells(MainWindow()); }},
-    {"ShuffleTick", [] { ShuffleTick(MainWindow()); }},
-    {"TileCommand", [] { TileCommand(MainWindow(), 1); }},
-    {"BeginPlay", [] { BeginPlay(MainWindow()); }},
+    {"ResetBoard", [] { ResetBoard(MainWindow()); }},           {"MoveTile", [] { MoveTile(MainWindow(), 1); }},
+    {"SwapRandomCells", [] { SwapRandomCells(MainWindow()); }}, {"ShuffleTick", [] { ShuffleTick(MainWindow()); }},
+    {"TileCommand", [] { TileCommand(MainWindow(), 1); }},      {"BeginPlay", [] { BeginPlay(MainWindow()); }},
     {"ReportSolved", [] { ReportSolved(MainWindow()); }},
 };
 

@@ -144,12 +144,17 @@ TEST(TileCommand, MovesThenReportsWhenTheBoardIsSolved)
         std::vector<std::string> effects;
     } cases[] = {
         {"a move that leaves the board unsolved", {}, 4, 3, {SlotRedraw(3), SlotRedraw(25)}},
-        {"the move that solves", {{3, 25}}, 12, 3,
+        {"the move that solves",
+         {{3, 25}},
+         12,
+         3,
          Concat({{SlotRedraw(25), SlotRedraw(3)}, ReportSolvedWith("You solved the puzzle in 12 seconds!")})},
-        {"the gap's own id on a solved board", {}, 1, 25,
+        {"the gap's own id on a solved board",
+         {},
+         1,
+         25,
          Concat({{SlotRedraw(25), SlotRedraw(25)}, ReportSolvedWith("You solved the puzzle in 1 seconds!")})},
-        {"an id no tile has, on a solved board", {}, 7, 0,
-         ReportSolvedWith("You solved the puzzle in 7 seconds!")},
+        {"an id no tile has, on a solved board", {}, 7, 0, ReportSolvedWith("You solved the puzzle in 7 seconds!")},
         {"an id no tile has, on an unsolved board", {{3, 25}}, 7, 26, {}},
     };
     for (const Case& c : cases) {

@@ -120,9 +120,7 @@ TEST(ComputeTextureGrid, CoversTheClientAreaWithOneCopyMoreEachWay)
     } cases[] = {
         {501, 330, 3, 4},  // 20 copies, x at 0 to 420 and y at 0 to 280
         {420, 330, 3, 4},  // the fourth column starts at 420, wholly outside
-        {419, 69, 2, 0},
-        {140, 70, 1, 1},
-        {0, 0, 0, 0},
+        {419, 69, 2, 0},  {140, 70, 1, 1}, {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -78,10 +78,10 @@ static Bytes Patched(Bytes b, size_t at, unsigned value, int size)
 
 TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
 {
-    const Bytes plain = MakeBitmap({40, 30, 24, 0, 0, 0});     // 54 + 3600 bytes
-    const Bytes indexed = MakeBitmap({16, 16, 8, 0, 0, 0});    // 54 + 1024 + 256 bytes
-    const Bytes runs = MakeBitmap({163, 122, 8, 1, 0, 500});   // 54 + 1024 + 500 bytes
-    Bytes core(14 + 12 + 2 * 8, 0);                            // 2 rows of 8 bytes: 2 x 2 pixels, 24 bits
+    const Bytes plain = MakeBitmap({40, 30, 24, 0, 0, 0});    // 54 + 3600 bytes
+    const Bytes indexed = MakeBitmap({16, 16, 8, 0, 0, 0});   // 54 + 1024 + 256 bytes
+    const Bytes runs = MakeBitmap({163, 122, 8, 1, 0, 500});  // 54 + 1024 + 500 bytes
+    Bytes core(14 + 12 + 2 * 8, 0);                           // 2 rows of 8 bytes: 2 x 2 pixels, 24 bits
     core[0] = 'B';
     core[1] = 'M';
     PutLittle(&core, 10, 26, 4);
@@ -98,8 +98,8 @@ TEST(PictureHeaderAcceptable, BitmapsMustHoldWhatTheirHeadersClaim)
         {"a whole 24-bit bitmap", plain, true},
         {"rows stored top-down", MakeBitmap({40, -30, 24, 0, 0, 0}), true},
         {"a whole 8-bit bitmap with its palette", indexed, true},
-        {"a palette said to hold 2,147,483,647 colours, of which 256 can be used",
-         Patched(indexed, 46, 0x7FFFFFFF, 4), true},
+        {"a palette said to hold 2,147,483,647 colours, of which 256 can be used", Patched(indexed, 46, 0x7FFFFFFF, 4),
+         true},
         {"a whole run-length bitmap", runs, true},
         {"a whole bitmap with the old 12-byte header", core, true},
         // No picture: the decoder hands out the shared 1 x 1 stock bitmap, which no release frees.
@@ -172,18 +172,13 @@ TEST(PictureHeaderAcceptable, ClaimedSizesStopAtTheLimits)
         int width;
         int height;
         bool acceptable;
-    } cases[] = {
-        {8192, 8192, true},  // exactly the largest number of pixels
-        {8192, 8193, false},
-        {32767, 1, true},
-        {32768, 1, false},
-        {1, 32768, false},
-        {1, -32768, false},
-        {32767, 2048, true},
-        {32767, 2049, false},
-        {100000, 100000, false},
-        {65536, 65536, false},  // a 32-bit pixel count wraps to 0 here
-    };
+    } cases[] =
+        {
+            {8192, 8192, true},  // exactly the largest number of pixels
+            {8192, 8193, false},   {32767, 1, true},    {32768, 1, false},    {1, 32768, false},
+            {1, -32768, false},    {32767, 2048, true}, {32767, 2049, false}, {100000, 100000, false},
+            {65536, 65536, false},  // a 32-bit pixel count wraps to 0 here
+        };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(MakeBitmap({c.width, c.height, 8, 1, 0, 64})))
             << c.width << " x " << c.height;
@@ -276,14 +271,16 @@ TEST(PictureHeaderAcceptable, LongAnimationsAreBoundByTheMemoryTheirFramesTake)
         {"640 x 480 x 900 frames in 2.7 MB", MakeGif(640, 480, clip480, 2700000), true},
         {"640 x 480 x 900 frames in 2.6 MB", MakeGif(640, 480, clip480, 2600000), false},
         {"a small first frame before 1920 x 1080 x 130 frames in 400 kB",
-         MakeGif(1920, 1080, [&] {
-             std::vector<Frame> frames = clip1080;
-             frames.insert(frames.begin(), Frame{40, 30});
-             return frames;
-         }(), 400000),
+         MakeGif(
+             1920, 1080,
+             [&] {
+                 std::vector<Frame> frames = clip1080;
+                 frames.insert(frames.begin(), Frame{40, 30});
+                 return frames;
+             }(),
+             400000),
          true},
-        {"70,000 frames of 64 x 64 in 1 MB", MakeGif(64, 64, std::vector<Frame>(70000, Frame{64, 64}), 1000000),
-         false},
+        {"70,000 frames of 64 x 64 in 1 MB", MakeGif(64, 64, std::vector<Frame>(70000, Frame{64, 64}), 1000000), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
@@ -537,10 +534,10 @@ TEST(PictureHeaderAcceptable, MetafileRecordsFollowOneAnotherToTheEnd)
         {"a block transfer 65,536 rows down", WithBlit(0, 65536, 32, 24), false},
         {"a block transfer record too short for its destination", Patched(WithBlit(0, 0, 8, 8), 108, 36, 4), false},
         // Wine's player crashed on damaged copies of a real metafile with these.
-        {"a block transfer whose source header is said to be 1 GB on", Patched(WithBlit(0, 0, 8, 8), 104 + 84, 0x40000000u, 4),
-         false},
-        {"a block transfer whose source bits end past the record", Patched(Patched(WithBlit(0, 0, 8, 8), 104 + 92, 96, 4), 104 + 96, 8, 4),
-         false},
+        {"a block transfer whose source header is said to be 1 GB on",
+         Patched(WithBlit(0, 0, 8, 8), 104 + 84, 0x40000000u, 4), false},
+        {"a block transfer whose source bits end past the record",
+         Patched(Patched(WithBlit(0, 0, 8, 8), 104 + 92, 96, 4), 104 + 96, 8, 4), false},
         {"an end record with 16,777,216 palette entries", Patched(emf, 112, 0x01000000u, 4), false},
         {"a deletion of object 1 of 2", WithObjectRecord(40, 1), true},
         {"a choice of a stock object", WithObjectRecord(37, 0x80000004u), true},
@@ -600,8 +597,8 @@ TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
 static Bytes MakeTiff()
 {
     Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    const unsigned entries[][3] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},
-                                   {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
+    const unsigned entries[][3] = {
+        {256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
     b.resize(8 + 2 + 7 * 12 + 4 + 8, 0x80);
     PutLittle(&b, 8, 7, 2);
     for (size_t i = 0; i < 7; ++i) {

@@ -149,8 +149,8 @@ std::string SlotRedraw(int slot)
     int row = (slot - 1) % 5;
     int left = 22 + 90 * column;
     int top = 15 + 60 * row;
-    return "RedrawArea main " + std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(left + 90) + "," +
-           std::to_string(top + 60) + " keep";
+    return "RedrawArea main " + std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(left + 90) +
+           "," + std::to_string(top + 60) + " keep";
 }
 
 std::vector<std::string> EachTile(const std::string& action)

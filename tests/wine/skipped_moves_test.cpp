@@ -122,8 +122,8 @@ static Snapshot Settle(HWND window, std::string* log)
         shot.tiles[id] = r;
         shot.visible[id] = IsWindowVisible(tile) != FALSE;
         const struct SlotRect& slot = slotRects[SlotOf(id)];
-        shot.onSlot[id] = r.left == slot.x && r.top == slot.y && r.right - r.left == slot.width
-            && r.bottom - r.top == slot.height;
+        shot.onSlot[id] =
+            r.left == slot.x && r.top == slot.y && r.right - r.left == slot.width && r.bottom - r.top == slot.height;
     }
     Shot pixels;
     GrabWindow(window, client, &pixels);
@@ -195,7 +195,8 @@ static void DoStep(HWND window, const Step& step, HBITMAP secondPicture)
         if (step.b == 0) {
             SetWindowPos(tile, NULL, 3, 3, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            SetWindowPos(tile, NULL, r.left + 1, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(tile, NULL, r.left + 1, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         }
         // The move from outside uncovers a part of the main window, whose paint lays the board out.
         break;
@@ -277,7 +278,8 @@ static void Compare(const Run& every, const Run& skipping)
             char tile[32];
             std::snprintf(tile, sizeof tile, "tile %d", id);
             Check(EqualRect(&a.tiles[id], &b.tiles[id]) != FALSE, "the same tile rectangle", step,
-                  std::string(tile) + " at " + RectText(a.tiles[id]) + " moving all, " + RectText(b.tiles[id]) + " skipping");
+                  std::string(tile) + " at " + RectText(a.tiles[id]) + " moving all, " + RectText(b.tiles[id]) +
+                      " skipping");
             Check(a.visible[id] == b.visible[id], "the same visibility", step, tile);
             Check(a.onSlot[id], "every tile on its slot, moving all", step, tile);
             Check(b.onSlot[id], "every tile on its slot, skipping", step, tile);
@@ -294,8 +296,10 @@ static void Compare(const Run& every, const Run& skipping)
     }
     Check(every.steps.size() == skipping.steps.size(), "both runs took every step", "the script");
     // Without any fewer position changes the skip would not have been tried at all.
-    Check(skipping.positionChanges < every.positionChanges, "fewer position changes to tiles when skipping", "the script",
-          std::to_string(every.positionChanges) + " moving all, " + std::to_string(skipping.positionChanges) + " skipping");
+    Check(skipping.positionChanges < every.positionChanges, "fewer position changes to tiles when skipping",
+          "the script",
+          std::to_string(every.positionChanges) + " moving all, " + std::to_string(skipping.positionChanges) +
+              " skipping");
     std::printf("position changes to tiles over %zu steps: %ld moving every tile, %ld skipping placed ones\n",
                 every.steps.size(), every.positionChanges, skipping.positionChanges);
     // Not a check: under Wine a move that changes nothing still marks the main window for
@@ -318,7 +322,8 @@ int main()
     Run every;
     Run skipping;
     // Moving every tile first: the program's own setting is the one the second run restores.
-    bool ran = RunScript(false, firstPicture, secondPicture, &every) && RunScript(true, firstPicture, secondPicture, &skipping);
+    bool ran = RunScript(false, firstPicture, secondPicture, &every) &&
+               RunScript(true, firstPicture, secondPicture, &skipping);
     DeleteObject(firstPicture);
     DeleteObject(secondPicture);
     if (!ran) {
