@@ -44,16 +44,6 @@ bool OpenPictureAndPlay(const std::string& path)
     return dialog != NULL && EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog) && WaitForNewGame();
 }
 
-void UseUnmanagedWindows()
-{
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) ==
-        ERROR_SUCCESS) {
-        RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-        RegCloseKey(key);
-    }
-}
-
 bool ReadBmpSize(const std::string& path, int* width, int* height)
 {
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -20,10 +20,5 @@ bool CloseMessageBox(const char* expectedStart);
 // Opens the picture through the game's open-file dialog; true once a new game is in play.
 bool OpenPictureAndPlay(const std::string& path);
 
-// Without a window manager on the display, Wine waits 2 s for one whenever a managed top-level
-// window (a dialog, a message box) goes away. Programs started after this call in this prefix
-// have unmanaged windows, which close at once.
-void UseUnmanagedWindows();
-
 // The width and height of a BMP file, from its header; false when it is not one.
 bool ReadBmpSize(const std::string& path, int* width, int* height);

@@ -160,37 +160,6 @@ static DWORD GameProcess()
     return process;
 }
 
-static BOOL CALLBACK CountWindow(HWND window, LPARAM parameter);
-
-static BOOL CALLBACK CountChild(HWND, LPARAM parameter)
-{
-    ++*reinterpret_cast<long*>(parameter);
-    return TRUE;
-}
-
-static BOOL CALLBACK CountWindow(HWND window, LPARAM parameter)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == GameProcess()) {
-        ++*reinterpret_cast<long*>(parameter);
-        EnumChildWindows(window, CountChild, parameter);
-    }
-    return TRUE;
-}
-
-// Top-level windows, their descendants and message-only windows of the game's process.
-static long CountGameWindows()
-{
-    long count = 0;
-    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&count));
-    HWND window = NULL;
-    while ((window = FindWindowExA(HWND_MESSAGE, window, NULL, NULL)) != NULL) {
-        CountWindow(window, reinterpret_cast<LPARAM>(&count));
-    }
-    return count;
-}
-
 static long ReadProcField(const std::string& text, const char* key)
 {
     size_t at = text.find(key);

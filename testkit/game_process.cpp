@@ -201,3 +201,49 @@ void DriverStopProgram(PROCESS_INFORMATION* process)
     if (process->hThread != NULL) CloseHandle(process->hThread);
     ZeroMemory(process, sizeof *process);
 }
+
+static BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+struct WindowCount {
+    DWORD processId;
+    int count;
+};
+
+static BOOL CALLBACK CountIfGame(HWND window, LPARAM parameter)
+{
+    WindowCount* counted = reinterpret_cast<WindowCount*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != counted->processId) return TRUE;
+    ++counted->count;
+    EnumChildWindows(window, CountChild, reinterpret_cast<LPARAM>(&counted->count));
+    return TRUE;
+}
+
+int CountGameWindows()
+{
+    WindowCount counted = {0, 0};
+    if (GameWindow() == NULL || GetWindowThreadProcessId(GameWindow(), &counted.processId) == 0) return 0;
+    EnumWindows(CountIfGame, reinterpret_cast<LPARAM>(&counted));
+    HWND window = NULL;
+    while ((window = FindWindowExA(HWND_MESSAGE, window, NULL, NULL)) != NULL) {
+        CountIfGame(window, reinterpret_cast<LPARAM>(&counted));
+    }
+    return counted.count;
+}
+
+bool UseUnmanagedWindows()
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
+        ERROR_SUCCESS) {
+        return Fail("Wine's X11 driver settings can be written");
+    }
+    LONG set = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS || Fail("Wine's X11 driver takes Managed=N (error %ld)", set);
+}

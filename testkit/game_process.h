@@ -42,6 +42,12 @@ HWND GameWindow();
 bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode);
 // Ends a game that is still running (after a failure) and forgets it.
 void StopGame();
+// Top-level windows, their descendants and message-only windows of the game's process.
+int CountGameWindows();
+// Has Wine's X11 driver leave the game's windows unmanaged, for the game started next. Xvfb has
+// no window manager, and for a managed window Wine waits 2 s for one after each dialog or
+// message box closes, with the game's thread blocked. False, reported, when it cannot be set.
+bool UseUnmanagedWindows();
 
 // ---- The program file's resources, loaded as data -----------------------------------------
 

@@ -19,18 +19,6 @@ static GdiCounts gdiCounts = {-1, {}};
 
 // ---- The game process -----------------------------------------------------------------------
 
-bool UseUnmanagedWindows()
-{
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
-        ERROR_SUCCESS) {
-        return Fail("Wine's X11 driver settings can be written");
-    }
-    LONG set = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-    RegCloseKey(key);
-    return set == ERROR_SUCCESS || Fail("Wine's X11 driver takes Managed=N (error %ld)", set);
-}
-
 bool StartProbedGame(bool gdiTrace)
 {
     StopProbedGame();
@@ -85,33 +73,6 @@ bool GameAnswers(DWORD timeoutMs)
     DWORD_PTR result = 0;
     return GameWindow() != NULL &&
            SendMessageTimeoutA(GameWindow(), WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
-}
-
-static BOOL CALLBACK CountChild(HWND, LPARAM count)
-{
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-static BOOL CALLBACK CountIfGame(HWND window, LPARAM count)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != gameProcessId) return TRUE;
-    ++*reinterpret_cast<int*>(count);
-    EnumChildWindows(window, CountChild, count);
-    return TRUE;
-}
-
-int CountGameWindows()
-{
-    int count = 0;
-    EnumWindows(CountIfGame, reinterpret_cast<LPARAM>(&count));
-    HWND window = NULL;
-    while ((window = FindWindowExA(HWND_MESSAGE, window, NULL, NULL)) != NULL) {
-        CountIfGame(window, reinterpret_cast<LPARAM>(&count));
-    }
-    return count;
 }
 
 // Takes in a trace line of the game, "<pid>:<tid>:trace:gdi:alloc_gdi_handle allocated <type>

@@ -13,11 +13,6 @@
 
 // ---- The game process -----------------------------------------------------------------------
 
-// Has Wine's X11 driver leave the game's windows unmanaged, for the game started next. Xvfb has
-// no window manager, and for a managed window Wine waits 2 s for one after each dialog or
-// message box closes, with the game's thread blocked.
-bool UseUnmanagedWindows();
-
 // Starts the game as StartGame does and opens a handle on it for the probes below. With
 // gdiTrace the game runs with Wine's GDI trace on, which logs the live GDI object count.
 bool StartProbedGame(bool gdiTrace);
@@ -36,9 +31,6 @@ bool SampleGameMemory(MemorySample* sample);
 // True when the game's thread handles a sent message within the time: it is pumping messages,
 // in its own loop or in a modal one.
 bool GameAnswers(DWORD timeoutMs);
-
-// Every window of the game process: top-level ones, their descendants and message-only ones.
-int CountGameWindows();
 
 // The game's live GDI objects as Wine's trace logged them (see StartProbedGame), read from the
 // harness's log of Wine's output: the count that Wine logs with each allocation and release,
