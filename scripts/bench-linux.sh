@@ -72,10 +72,7 @@ cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
 
 Stage "report"
 {
-  echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
-  echo "cores=$(nproc)"
-  echo "memory=$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
-  echo "kernel=$(uname -sr)"
+  DescribeMachine
   echo "gtk=GTK $(pkg-config --modversion gtk+-3.0), cairo $(pkg-config --modversion cairo)"
   echo "xvfb=Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null), no window manager"
   echo "date=$(cat "$work/started.txt")"

@@ -213,11 +213,8 @@ cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
 
 Stage "report"
 {
-  echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
-  echo "cores=$(nproc)"
-  echo "memory=$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+  DescribeMachine
   echo "wine=$(wine --version 2>/dev/null)"
-  echo "kernel=$(uname -sr)"
   echo "date=$(cat "$work/started.txt")"
   echo "load_before=$(cat "$work/load-before.txt")"
   echo "load_after=$(cat "$work/load-after.txt")"

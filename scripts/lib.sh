@@ -14,3 +14,12 @@ JobCount() {
   [ "$jobs" -gt 8 ] && jobs=8
   echo "$jobs"
 }
+
+# DescribeMachine: the lines of a benchmark report's machine table that every benchmark shares,
+# as key=value.
+DescribeMachine() {
+  echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+  echo "cores=$(nproc)"
+  echo "memory=$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+  echo "kernel=$(uname -sr)"
+}
