@@ -374,8 +374,8 @@ passes or fails on time. The exact checks among them are tests: \`bench.footprin
 GDI objects and windows over many commands) and \`paint.skipped-moves\` (the main window's paint
 with and without skipping the moves of placed tiles gives the same rectangles, pixels and paints).
 
-**A shared machine.** The run was made on a virtual machine that other programs used at the
-same time (the load average below says how much). The timed benchmarks run pinned to one core
+**Other load.** Other programs may have run on the machine at the same time: the load average
+below, taken before and after the run, says how much. The timed benchmarks run pinned to one core
 ($(M pinned)) together with their wineserver and X server, and every comparison is **paired**:
 the things compared are measured in the same process or run, one after the other in rounds (the
 order drawn anew or swapped every round), and each ratio is the median of the per-round ratios, with the interquartile range
