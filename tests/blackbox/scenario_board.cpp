@@ -77,25 +77,37 @@ bool ScenarioPixels()
         BoardView board;
         if (!WaitForNewGame(5000, &board)) return false;
         good = ExpectTilesShow(expected, 8, picture.what, 3000) && good;
-        Shot shot;
-        if (!GrabBoardAndScreen(&board, &shot, 2000)) return Fail("a steady board to read");
-        for (int id = 1; id <= 25; ++id) {
-            if (!board.visible[id]) continue;
-            std::string why;
-            if (!TileHasFrameAndOutline(shot, board.screenRect[id], &why)) {
-                good = Fail("tile %d of %s has a black frame and rounded outline; %s", id, picture.what, why.c_str());
+        // During the shuffle a tile moved by an exchange shows its old pixels until its own paint
+        // comes, so a frame found missing is looked for again on a fresh read of the screen; a
+        // tile whose frame is missing in every read fails.
+        std::string missing;
+        for (int read = 0; read < 3; ++read) {
+            Shot shot;
+            if (!GrabBoardAndScreen(&board, &shot, 2000)) return Fail("a steady board to read");
+            missing.clear();
+            for (int id = 1; id <= 25; ++id) {
+                if (!board.visible[id]) continue;
+                std::string why;
+                if (!TileHasFrameAndOutline(shot, board.screenRect[id], &why))
+                    missing += "tile " + std::to_string(id) + ": " + why + "; ";
+                // The spare columns and rows of the odd picture are of a colour that no piece has.
+                const RECT& r = board.screenRect[id];
+                int spare = 0;
+                for (int y = r.top; y < r.bottom; ++y) {
+                    for (int x = r.left; x < r.right; ++x)
+                        spare += ColourDistance(ShotPixel(shot, x, y), MarginColour()) <= 24;
+                }
+                if (spare > 0)
+                    good = Fail("tile %d shows none of the picture's spare columns and rows (%s); %d such pixels", id,
+                                ColourText(MarginColour()).c_str(), spare);
             }
-            // The spare columns and rows of the odd picture are of a colour that no piece has.
-            const RECT& r = board.screenRect[id];
-            int spare = 0;
-            for (int y = r.top; y < r.bottom; ++y) {
-                for (int x = r.left; x < r.right; ++x)
-                    spare += ColourDistance(ShotPixel(shot, x, y), MarginColour()) <= 24;
-            }
-            if (spare > 0)
-                good = Fail("tile %d shows none of the picture's spare columns and rows (%s); %d such pixels", id,
-                            ColourText(MarginColour()).c_str(), spare);
+            if (missing.empty()) break;
+            PumpMessages(100);
         }
+        if (!missing.empty())
+            good =
+                Fail("every tile of %s has a black frame and rounded outline, in each of three reads; in the last: %s",
+                     picture.what, missing.c_str());
         if (!WaitForPlay(20000, NULL)) return Fail("play begins with %s", picture.what);
     }
     return good;
