@@ -19,3 +19,6 @@ foreach(name MAKER_DEVELOPER_NAME MAKER_EMAIL MAKER_WEB_HOST MAKER_COPYRIGHT_YEA
 endforeach()
 # As MAKER_WEB_ADDRESS in maker_info.h joins it.
 set(TARVEL_SITE_URL "https://${MAKER_WEB_HOST}/")
+# Where players report faults, and where the sources are read.
+set(TARVEL_BUGTRACKER_URL "${TARVEL_SITE_URL}bugs/")
+set(TARVEL_SOURCE_URL "${TARVEL_SITE_URL}source/")
