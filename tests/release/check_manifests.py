@@ -65,11 +65,11 @@ SCOOP_PROPERTIES = {
     "depends", "description", "env_add_path", "env_set", "extract_dir", "extract_to", "hash", "homepage",
     "innosetup", "installer", "license", "msi", "notes", "post_install", "post_uninstall", "pre_install",
     "pre_uninstall", "psmodule", "shortcuts", "suggest", "uninstaller", "url", "version",
-}  # fmt: skip
+}
 SCOOP_ARCHITECTURE_PROPERTIES = {
     "bin", "checkver", "extract_dir", "hash", "installer", "msi", "post_install", "pre_install",
     "shortcuts", "uninstaller", "url",
-}  # fmt: skip
+}
 SCOOP_REQUIRED = ["version", "homepage", "license"]
 SCOOP_VERSION = re.compile(r"^[\w.\-+_]+$")
 SCOOP_HASH = re.compile(r"^([a-fA-F0-9]{64}|sha256:[a-fA-F0-9]{64})$")
@@ -97,6 +97,16 @@ class Checker:
         if pattern is not None and not pattern.match(value):
             self.fail(where, f"{field} {value!r} does not match {pattern.pattern}")
         return value
+
+
+def check_properties(check, where, document, allowed, required=()):
+    """The Scoop schema's additionalProperties: false, and its required properties."""
+    unknown = sorted(set(document) - allowed)
+    if unknown:
+        check.fail(where, f"properties the schema does not allow: {unknown}")
+    for field in required:
+        if field not in document:
+            check.fail(where, f"no {field}, which the schema requires")
 
 
 def read_sums(check, folder):
@@ -161,14 +171,16 @@ def check_winget(check, folder, archive, digest, version, entries):
             check.fail(file_name, f"ManifestType {kind!r} is not one of the three, or comes twice")
             continue
         documents[kind] = (file_name, document)
-        schema = f"# yaml-language-server: $schema=https://aka.ms/winget-manifest.{kind}.{WINGET_MANIFEST_VERSION}.schema.json"
+        schema_url = f"https://aka.ms/winget-manifest.{kind}.{WINGET_MANIFEST_VERSION}.schema.json"
+        schema = f"# yaml-language-server: $schema={schema_url}"
         if text.splitlines()[0] != schema:
             check.fail(file_name, f"does not begin with '{schema}'")
         for field in WINGET_REQUIRED[kind]:
             if field not in document:
                 check.fail(file_name, f"no {field}, which the {kind} schema requires")
-        if document.get("ManifestVersion") != WINGET_MANIFEST_VERSION:
-            check.fail(file_name, f"ManifestVersion is {document.get('ManifestVersion')!r}, not {WINGET_MANIFEST_VERSION}")
+        manifest_version = document.get("ManifestVersion")
+        if manifest_version != WINGET_MANIFEST_VERSION:
+            check.fail(file_name, f"ManifestVersion is {manifest_version!r}, not {WINGET_MANIFEST_VERSION}")
         if check.string(file_name, document, "PackageIdentifier", PACKAGE_IDENTIFIER) != package_id:
             check.fail(file_name, f"PackageIdentifier is not {package_id}, as its folders say")
         if check.string(file_name, document, "PackageVersion", PACKAGE_VERSION) != version:
@@ -262,12 +274,7 @@ def check_scoop(check, folder, archive, digest, version, entries, url):
     if not isinstance(manifest, dict):
         check.fail(where, "is not an object")
         return
-    unknown = sorted(set(manifest) - SCOOP_PROPERTIES)
-    if unknown:
-        check.fail(where, f"properties the schema does not allow: {unknown}")
-    for field in SCOOP_REQUIRED:
-        if field not in manifest:
-            check.fail(where, f"no {field}, which the schema requires")
+    check_properties(check, where, manifest, SCOOP_PROPERTIES, SCOOP_REQUIRED)
     if check.string(where, manifest, "version", SCOOP_VERSION) != version:
         check.fail(where, f"version is not the archive's version {version}")
     check.string(where, manifest, "homepage", URL)
@@ -287,9 +294,7 @@ def check_scoop(check, folder, archive, digest, version, entries, url):
         if not isinstance(settings, dict):
             check.fail(place, "is not an object")
             continue
-        unknown = sorted(set(settings) - SCOOP_ARCHITECTURE_PROPERTIES)
-        if unknown:
-            check.fail(place, f"properties the schema does not allow: {unknown}")
+        check_properties(check, place, settings, SCOOP_ARCHITECTURE_PROPERTIES)
         # The schema requires a url at the top when an architecture lacks one.
         if "url" not in settings and "url" not in manifest:
             check.fail(place, "no url, here or at the top")

@@ -23,7 +23,7 @@ def make_release(folder, cmake, source, version):
     name = f"TarvelShuffle-{version}"
     archive = os.path.join(folder, f"{name}.zip")
     with zipfile.ZipFile(archive, "w") as bundle:
-        for member in ["CHANGES.txt", "LICENSE.txt", "README.txt", "win32/TarvelShuffle.exe", "win64/TarvelShuffle.exe"]:
+        for member in ["CHANGES.txt", "LICENSE.txt", "README.txt", *check_manifests.PROGRAMS.values()]:
             bundle.writestr(f"{name}/{member}", member)
     with open(archive, "rb") as file:
         digest = hashlib.sha256(file.read()).hexdigest()
@@ -33,7 +33,7 @@ def make_release(folder, cmake, source, version):
         [cmake, f"-DTARVEL_ARCHIVE={archive}", f"-DTARVEL_MANIFEST_DIR={folder}", "-P",
          os.path.join(source, "cmake", "release", "manifests.cmake")],
         check=True, stdout=subprocess.DEVNULL,
-    )  # fmt: skip
+    )
 
 
 def edit(pattern, replacement, count=1):
@@ -66,10 +66,10 @@ SCOOP = "scoop/*.json"
 
 # What is planted, where, and a word of the fault that the checker must report.
 FAULTS = [
-    ("an installer's hash is one digit off", INSTALLER, edit(r"(InstallerSha256: )(\w)", other_digit), "InstallerSha256"),
+    ("an installer's hash one digit off", INSTALLER, edit(r"(InstallerSha256: )(\w)", other_digit), "InstallerSha256"),
     ("the x86 installer runs the 64-bit program", INSTALLER, edit(r"win32\\", r"win64\\"), "x86 program"),
-    ("a program that the archive lacks", INSTALLER, edit(r"(RelativeFilePath: )\S+", r"\1Tarvel.exe"), "not in the archive"),
-    ("no command alias for the portable program", INSTALLER, edit(r"^    PortableCommandAlias: .*\n", ""), "PortableCommandAlias"),
+    ("a program the archive lacks", INSTALLER, edit(r"(RelativeFilePath: )\S+", r"\1Tarvel.exe"), "not in the archive"),
+    ("no command alias", INSTALLER, edit(r"^    PortableCommandAlias: .*\n", ""), "PortableCommandAlias"),
     ("the version unquoted, which YAML reads as a number", VERSION_FILE, edit(r"'(\d+\.\d+)'", r"\1"), "not a string"),
     ("an older manifest schema", INSTALLER, edit(r"^ManifestVersion: .*$", "ManifestVersion: 1.9.0"), "ManifestVersion"),
     ("the default locale without a licence", LOCALE, edit(r"^License: .*\n", ""), "License"),
@@ -77,15 +77,16 @@ FAULTS = [
     ("a version manifest without its default locale", VERSION_FILE, edit(r"^DefaultLocale: .*\n", ""), "DefaultLocale"),
     ("no x86 installer", INSTALLER, edit(r"^- Architecture: x86\n(  .*\n)+", ""), "installers are for"),
     ("an installer without its address", INSTALLER, edit(r"^  InstallerUrl: .*\n", ""), "InstallerUrl"),
-    ("the archive served over plain FTP", INSTALLER, edit(r"InstallerUrl: https", "InstallerUrl: ftp", 2), "InstallerUrl"),
+    ("the archive served over FTP", INSTALLER, edit(r"InstallerUrl: https", "InstallerUrl: ftp", 2), "InstallerUrl"),
     ("Scoop's 64-bit hash one digit off", SCOOP, edit(r'("hash": ")(\w)', other_digit), "hash"),
     ("Scoop's 32-bit shortcut to the 64-bit program", SCOOP, edit(r"win32\\\\", r"win64\\\\"), "x86 program"),
     ("Scoop without a homepage", SCOOP, edit(r'^    "homepage": .*\n', ""), "homepage"),
-    ("Scoop with a property the schema does not allow", SCOOP, edit(r'^    "license"', '    "licence": "MIT",\n    "license"'), "does not allow"),
+    ("Scoop with a property the schema does not allow", SCOOP,
+     edit(r'^    "license"', '    "licence": "MIT",\n    "license"'), "does not allow"),
     ("Scoop downloading another address", SCOOP, edit(r'("url": "[^"]*)\.zip"', r'\1-old.zip"'), "url"),
-    ("Scoop with a shortcut of one string", SCOOP, edit(r'(\[\s*"win64[^"]*"),\s*"Tarvel Shuffle"', r"\1"), "shortcuts"),
+    ("Scoop's shortcut of one string", SCOOP, edit(r'(\[\s*"win64[^"]*"),\s*"Tarvel Shuffle"', r"\1"), "shortcuts"),
     ("SHA256SUMS.txt of another archive", "SHA256SUMS.txt", edit(r"^()(\w)", other_digit), "SHA-256"),
-]  # fmt: skip
+]
 
 
 def move_to_another_letter(folder):

@@ -107,6 +107,17 @@ std::size_t ImageOffset(const Bytes& ico, std::size_t image)
     return U32At(ico, 6 + 16 * image + 12);
 }
 
+// The BITMAPINFOHEADER of an icon image: its height counts the colour rows and the mask's.
+void ExpectIconBitmapHeader(const Bytes& ico, std::size_t at, int size, int bitsPerPixel)
+{
+    EXPECT_EQ(U32At(ico, at), 40u) << "BITMAPINFOHEADER";
+    EXPECT_EQ(U32At(ico, at + 4), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(U32At(ico, at + 8), static_cast<std::uint32_t>(2 * size)) << "height counts colour and mask";
+    EXPECT_EQ(U16At(ico, at + 12), 1) << "planes";
+    EXPECT_EQ(U16At(ico, at + 14), bitsPerPixel) << "bits per pixel";
+    EXPECT_EQ(U32At(ico, at + 16), 0u) << "BI_RGB";
+}
+
 bool IsGreyPaletteIndex(int index)
 {
     const std::uint8_t* colour = STANDARD_PALETTE[index];
@@ -196,12 +207,7 @@ TEST(IconFile, SixteenColourImagesAreGreyShapesOnBlackWithAClearMask)
         ASSERT_EQ(end - at, expected.bytes) << "header, palette, colour and mask make up the image";
         ASSERT_LE(end, ico.size());
 
-        EXPECT_EQ(U32At(ico, at), 40u) << "BITMAPINFOHEADER";
-        EXPECT_EQ(U32At(ico, at + 4), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(U32At(ico, at + 8), static_cast<std::uint32_t>(2 * size)) << "height counts colour and mask";
-        EXPECT_EQ(U16At(ico, at + 12), 1) << "planes";
-        EXPECT_EQ(U16At(ico, at + 14), 4) << "bits per pixel";
-        EXPECT_EQ(U32At(ico, at + 16), 0u) << "BI_RGB";
+        ExpectIconBitmapHeader(ico, at, size, 4);
 
         for (int index = 0; index < 16; ++index) {
             const std::size_t colour = paletteAt + static_cast<std::size_t>(4 * index);
@@ -248,12 +254,7 @@ TEST(IconFile, FortyEightPixelImageIsOpaqueGreyOn32BitsWithAClearMask)
     ASSERT_EQ(end - at, ICON_ENTRIES[2].bytes) << "header, pixels and mask make up the image";
     ASSERT_LE(end, ico.size());
 
-    EXPECT_EQ(U32At(ico, at), 40u) << "BITMAPINFOHEADER";
-    EXPECT_EQ(U32At(ico, at + 4), static_cast<std::uint32_t>(size));
-    EXPECT_EQ(U32At(ico, at + 8), static_cast<std::uint32_t>(2 * size)) << "height counts colour and mask";
-    EXPECT_EQ(U16At(ico, at + 12), 1) << "planes";
-    EXPECT_EQ(U16At(ico, at + 14), 32) << "bits per pixel";
-    EXPECT_EQ(U32At(ico, at + 16), 0u) << "BI_RGB";
+    ExpectIconBitmapHeader(ico, at, size, 32);
     EXPECT_EQ(U32At(ico, at + 32), 0u) << "no colour table";
 
     int black = 0;
