@@ -131,6 +131,10 @@ def run_open_case(case, before):
         if any(now["slot"].get(t) != was["slot"].get(t) for t in range(1, 26)) or not d.playing(now):
             good = d.fail("after %s the board stays as it was, in play; %s before, %s after" % (
                 what, d.describe_board(was), d.describe_board(now)))
+    if before is None:
+        d.log("not judged: the picture from before the failed load (the step before failed, so what it left "
+              "on the board is unknown)")
+        return good
     return d.tiles_show(before, 40, "the picture from before the failed load") and good
 
 
@@ -167,11 +171,13 @@ def run_open_image(args):
     good = d.expect_board_unchanged(before, 0.5, "a cancelled open-file dialog") and good
     good = d.tiles_show(screen, 8, "the first picture after a cancelled dialog") and good
     d.log("case: a name that does not exist, over the first capture")
+    # What the board shows after a failed step is unknown: no later step takes it as its reference.
+    current = screen
     if not run_open_case(("a name that does not exist, over the first capture", "missing.bmp", False, None, None,
                           None, 0, ""), screen):
         good = False
+        current = None
         close_left_dialogs()
-    current = screen
     loaders = d.loader_names()
     for case in OPEN_CASES:
         if case[7] and case[7] not in loaders:
@@ -183,6 +189,7 @@ def run_open_image(args):
         d.log("case: %s" % case[0])
         if not run_open_case(case, current):
             good = False
+            current = None
             close_left_dialogs()
             continue
         if case[5] is not None:
