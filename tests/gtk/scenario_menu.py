@@ -19,23 +19,91 @@ def expect_restart(phase, command_at, watch):
     return d.ok("Shuffle Pieces %s: a new game, play %.2f s after the command" % (phase, play_at - command_at))
 
 
+def board_on_screen(width=501, height=330):
+    """What the board area shows of the numbered screen picture, read from the X server (which
+    answers while the game does not): "whole" (every piece in its own slot), "exchanged" (all 25
+    pieces shown, some out of place: the shuffle runs), "gap" (24 pieces and the gap: play), or
+    None between draws; with the shot and the board area's rectangle."""
+    window = d.main_x_window()
+    geometry = d.x_geometry(window) if window else None
+    if geometry is None:
+        return None, None, None
+    client = (geometry[0], geometry[1] + geometry[3] - height, width, height)
+    shot = d.grab(*client)
+    if shot is None:
+        return None, None, client
+    pieces = d.pieces_on_screen(shot, client[:2], width, height)[1:]
+    shown = [k for k in pieces if k]
+    if len(set(shown)) != len(shown):
+        return None, shot, client
+    if pieces == list(range(1, 26)):
+        return "whole", shot, client
+    return ("exchanged" if len(shown) == 25 else "gap" if len(shown) == 24 else None), shot, client
+
+
+def shuffle_during_exchanges(entry, screen, attempts=5):
+    """Shuffle Pieces through the item's action while the exchanges run, which last only about
+    half a second after the pause: from play, the action starts a new game; the screen is watched,
+    the action given again at the first exchange seen, and the board must come back to the whole
+    picture with no gap shown in between. When play had begun before the command came (a slow
+    machine), the command's own new game is the next try. Gives the time of the command that came
+    in time, or 0."""
+    state = "new game"  # waiting for the whole picture of a new game, then for its exchanges
+    command_at = 0.0
+    tries = 0
+    deadline = d.now() + d.ANSWER_S * (attempts + 1)
+    if not d.do_action(entry):
+        d.fail("the accessible action of Game > Shuffle Pieces")
+        return 0
+    while d.now() < deadline and tries <= attempts:
+        seen, shot, client = board_on_screen()
+        if state == "new game" and seen == "whole":
+            state = "pause"
+        elif state == "pause" and seen in ("exchanged", "gap"):
+            # A gap here: the exchanges went by unseen; the command starts the next try.
+            tries += 1
+            if not d.do_action(entry):
+                d.fail("the accessible action of Game > Shuffle Pieces")
+                return 0
+            command_at = d.now()
+            state = "command" if seen == "exchanged" else "new game"
+        elif state == "command" and seen == "gap":
+            d.log("note: play had begun before Shuffle Pieces came (try %d of %d); its new game is the next try" % (
+                tries, attempts))
+            state = "new game"
+        elif state == "command" and seen == "whole":
+            shown, why = d.whole_picture_shown(shot, client, screen, 8)
+            if not shown:
+                d.fail("Shuffle Pieces during the exchanges takes the board back to the whole picture; %s" % why)
+                return 0
+            d.ok("Shuffle Pieces during the exchanges (through the item's action, try %d): the whole picture at "
+                 "once, %.2f s after the command" % (tries, d.now() - command_at))
+            return command_at
+        time.sleep(0.005)
+    d.fail("Shuffle Pieces given while the exchanges run, in %d tries (screen saved as %s)" % (
+        tries, d.save_screen("exchanges-%d.png" % d.failures)))
+    return 0
+
+
 def run_shuffle_restarts(args):
-    if d.start_game_over(until="frame") is None:
+    screen = d.start_game_over()
+    if screen is None:
         return False
-    screen = d.fixture("screen-plain.png")
+    # Found while the game answers: in a new game's pause it answers nobody.
+    menu, entry = d.menu_item("Game", "Shuffle Pieces")
+    if entry is None:
+        return d.fail("the menu item Game > Shuffle Pieces exists")
     good = True
-    # While the exchanges run, the command takes the board back to the whole picture at once.
-    held, board = d.wait_for_board(lambda b: d.board_consistent(b) and not d.in_own_slots(b), 10)
-    if not held:
-        return d.fail("the shuffle shows its exchanges; seen %s" % d.describe_board(board))
-    if d.playing(board):
-        return d.fail("to catch the shuffle still running; play had begun already")
-    watch = d.watch_for_new_game(screen)
-    command_at = d.now()
-    if not d.choose_menu_item("Game", "Shuffle Pieces", d.BY_ACTION):
+    command_at = shuffle_during_exchanges(entry, screen)
+    if not command_at:
         return False
-    good = expect_restart("during the exchanges (through the item's action)", command_at, watch) and good
-    watch = d.watch_for_new_game(screen)
+    play_at = d.wait_for_play(20)
+    if not play_at:
+        return d.fail("play begins again after Shuffle Pieces during the exchanges")
+    if play_at - command_at < 1.3:
+        good = d.fail("after Shuffle Pieces during the exchanges the shuffle starts from its first tick, pause "
+                      "included (play at least 1.3 s later); play came after %.2f s" % (play_at - command_at))
+    watch = d.watch_for_new_game(d.fixture("screen-plain.png"))
     command_at = d.now()
     if not d.choose_menu_item("Game", "Shuffle Pieces", d.BY_MOUSE):
         return False
@@ -43,7 +111,7 @@ def run_shuffle_restarts(args):
     last_click, moves = d.solve_by_clicking()
     if not last_click:
         return False
-    box = d.wait_for(d.message_box, 5)
+    box = d.wait_for(d.message_box, d.ANSWER_S)
     if box is None or not d.expect_message_box(d.message_text(box), 1):
         return d.fail("the solved message after solving, closed with OK")
     # The solved board shows the whole picture already: play beginning again tells the new game.
