@@ -180,7 +180,7 @@ def run_open_case(case, before):
         return False
     if not d.enter_file_name(chooser, typed if bare else d.fixture(typed)):
         return False
-    if not d.wait_for(d.chooser_closed, 10):
+    if not d.wait_for(d.chooser_closed, d.ANSWER_S):
         return d.fail("the open-file dialog closes once %s is entered" % typed)
     if reference is not None:
         picture = d.load_picture(d.fixture(reference))
@@ -192,7 +192,7 @@ def run_open_case(case, before):
             return False
         good = d.tiles_show(picture, tolerance, what) and good
         return d.wait_for_play(20) and good
-    good = d.expect_message_box(d.FAILURE_TEXT, 8) and good
+    good = d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S) and good
     # The game goes on where it was, with the picture from before the command.
     if was_playing:
         now = d.read_board()
@@ -213,7 +213,7 @@ def close_left_dialogs():
             return
         d.log("closing the window \"%s\" left open" % d.name_of(left[0]))
         d.press_keys("Escape")
-        d.wait_for(lambda: len(d.dialogs()) < len(left), 3)
+        d.wait_for(lambda: len(d.dialogs()) < len(left), d.ANSWER_S)
 
 
 def run_open_image(args):
@@ -291,14 +291,14 @@ def close_request_held_off():
     Windows main window is disabled then); the box closed, the request ends the game."""
     if not d.choose_menu_item("Help", "About Tarvel Shuffle", d.BY_KEYBOARD):
         return False
-    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", 5)
+    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", d.ANSWER_S)
     if about is None:
         return d.fail("the About box opens before the window is closed")
     d.close_window(d.main_x_window())
     if d.wait_for_exit(1) is not None or not d.dialogs():
         return d.fail("a close request to the main window under the modal About box changes nothing; the game "
                       "%s" % ("ended" if not d.game_running() else "closed the box"))
-    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), 5):
+    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), d.ANSWER_S):
         return d.fail("OK closes the About box")
     return d.close_window(d.main_x_window())
 
@@ -309,7 +309,7 @@ def run_exit(args):
         if not d.start_game():
             return False
         if during_shuffle:
-            held, board = d.wait_for_board(d.board_consistent, 5)
+            held, board = d.wait_for_board(d.board_consistent, d.ANSWER_S)
             if not held:
                 return d.fail("a first draw; seen %s" % d.describe_board(board))
         elif not d.wait_for_play(20):
@@ -324,9 +324,9 @@ def run_exit(args):
             d.close_window(d.main_x_window())
         elif not close_request_held_off():
             good = False
-        code = d.wait_for_exit(10)
+        code = d.wait_for_exit(d.ANSWER_S)
         if code is None:
-            good = d.fail("%s ends the game within 10 s; it still runs" % what)
+            good = d.fail("%s ends the game within %d s; it still runs" % (what, d.ANSWER_S))
         elif code != 0:
             good = d.fail("%s ends the game with exit code 0; exit code %s" % (what, code))
         else:

@@ -263,7 +263,7 @@ def soak_command(draw, good_files, bad_files):
         return "open good"
     if roll < 70:
         path = draw.choice(bad_files)
-        if not d.open_image(path) or not d.expect_message_box(d.FAILURE_TEXT, 10):
+        if not d.open_image(path) or not d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S):
             return ""
         return "open bad"
     if roll < 85:
@@ -308,7 +308,7 @@ def run_soak(args):
     # The figures are taken once the dialogs have each been shown once.
     if not d.open_image(good_files[0]) or not d.wait_for_play(20):
         return False
-    if not d.open_image(bad_files[0]) or not d.expect_message_box(d.FAILURE_TEXT, 10):
+    if not d.open_image(bad_files[0]) or not d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S):
         return False
     start_rss, start_fds = process_figures(d.game_process.pid)
     deadline = d.now() + seconds
