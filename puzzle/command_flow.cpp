@@ -6,7 +6,8 @@
 #include "puzzle/game_texts.h"
 #include "puzzle/geometry.h"
 
-// The number of the newest load; a picture command (Open Image, Capture Screen) takes a new one.
+// The number of the newest load; a picture command (Open Image, Capture Screen) and the end of
+// the program take a new one.
 static int newestLoad = 0;
 
 // The tiles start disabled in their own slots, made column by column.
@@ -81,6 +82,8 @@ static void ShuffleCommand(WindowRef mainWindow)
 
 void EndProgram()
 {
+    // A load that ends after this finds nothing to show its picture in.
+    newestLoad += 1;
     Host().ReleaseHeldPictures();
     Host().ExitProgram();
 }

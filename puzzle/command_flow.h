@@ -15,7 +15,8 @@ bool RunMenuCommand(WindowRef mainWindow, int commandId);
 
 // The end of Open Image, called by the host for the load it was asked for: picture is the loaded
 // file, or none when it did not load. Only the newest load counts: when a later Open Image or
-// Capture Screen has started since, the picture is let go and false returned.
+// Capture Screen has started since, or the program has begun to end, the picture is let go and
+// false returned.
 bool FinishOpenImage(WindowRef mainWindow, int loadNumber, PictureRef picture);
 
 // A tick of the game timer with this id; other ids do nothing.

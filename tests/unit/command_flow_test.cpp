@@ -171,6 +171,7 @@ TEST_F(DeferredLoads, ALateCompletionIsDroppedOnceANewerPictureCommandHasStarted
     } cases[] = {
         {"a capture since, the file loaded", IDM_CAPTURE_SCREEN, FilePicture(), {"ReleasePicture file"}},
         {"a capture since, the file did not load", IDM_CAPTURE_SCREEN, nullptr, {}},
+        {"Exit since", IDM_EXIT, FilePicture(), {"ReleasePicture file"}},
         {"another Open Image since", IDM_OPEN_IMAGE, FilePicture(), {"ReleasePicture file"}},
     };
     for (const Case& c : cases) {
@@ -183,7 +184,7 @@ TEST_F(DeferredLoads, ALateCompletionIsDroppedOnceANewerPictureCommandHasStarted
 
         EXPECT_EQ(Effects(host.calls), c.dropped);
     }
-    // The newest load still counts.
+    // The newest load, the last case's newer Open Image, still counts.
     host.calls.clear();
     EXPECT_TRUE(FinishOpenImage(MainWindow(), host.pendingLoads.back(), FilePicture()));
     EXPECT_EQ(Effects(host.calls), LOADED);
