@@ -37,6 +37,7 @@
 
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
+#include "testkit/piece_colours.h"
 
 extern char** environ;
 
@@ -63,13 +64,6 @@ static double NowMs()
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
-// The colour of piece k, as the black-box fixtures number them: three levels per channel.
-static unsigned PieceColour(int tileId)
-{
-    static const unsigned levels[3] = {0x20, 0x80, 0xE0};
-    return levels[tileId / 9] << 16 | levels[tileId / 3 % 3] << 8 | levels[tileId % 3];
-}
-
 static bool Near(unsigned a, unsigned b)
 {
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -92,7 +86,7 @@ static void ShowPieceColours()
     XSetForeground(display, gc, 0x404040);
     XFillRectangle(display, picture, gc, 0, 0, width, height);
     for (int tile = 1; tile <= TILE_COUNT; ++tile) {
-        XSetForeground(display, gc, PieceColour(tile));
+        XSetForeground(display, gc, PieceRgb(tile));
         XFillRectangle(display, picture, gc, pieces[tile].x, pieces[tile].y, pieces[tile].width, pieces[tile].height);
     }
     XSetWindowBackgroundPixmap(display, root, picture);
@@ -158,7 +152,7 @@ static bool BoardComplete(const Watched& watched, const Shot& shot)
         int x = 0;
         int y = 0;
         SlotMiddle(watched, slot, &x, &y);
-        if (!Near(shot.At(x, y), PieceColour(slot)) || !Near(shot.At(slotRects[slot].x, y), 0)) {
+        if (!Near(shot.At(x, y), PieceRgb(slot)) || !Near(shot.At(slotRects[slot].x, y), 0)) {
             return false;
         }
     }
@@ -179,7 +173,7 @@ static void ReadBoard(const Watched& watched, const Shot& shot, int tiles[SLOT_T
         SlotMiddle(watched, slot, &x, &y);
         tiles[slot] = 0;
         for (int tile = 1; tile <= TILE_COUNT; ++tile) {
-            if (Near(shot.At(x, y), PieceColour(tile))) {
+            if (Near(shot.At(x, y), PieceRgb(tile))) {
                 tiles[slot] = tile;
             }
         }
@@ -461,7 +455,7 @@ static double ClickGame(const Watched& game, bool* byPoll)
     const double shown = WaitForPixels(
         game,
         [&](const Shot& shot) {
-            return Near(shot.At(gapX, gapY), PieceColour(tile)) && !Near(shot.At(x, y), PieceColour(tile));
+            return Near(shot.At(gapX, gapY), PieceRgb(tile)) && !Near(shot.At(x, y), PieceRgb(tile));
         },
         byPoll);
     return shown < 0 ? -1 : shown - start;

@@ -36,15 +36,13 @@ def main(argv):
               file=sys.stderr)
         return 2
     name = argv[1]
-    d.game_path = os.path.abspath(argv[2])
-    d.fixtures = os.path.abspath(argv[3])
-    d.source = os.path.abspath(argv[4])
+    d.configure(os.path.abspath(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]))
     d.log("scenario %s: %s" % (name, d.game_path))
     finished = False
     try:
         finished = SCENARIOS[name](argv[5:])
     finally:
-        code = d.stop_game()
+        d.stop_game()
         d.close_picture_windows()
     if not finished and d.failures == 0:
         d.fail("scenario %s ran to its end" % name)
