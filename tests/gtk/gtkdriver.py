@@ -6,7 +6,7 @@ the X server (the root window through GDK). Failures are reported with fail() an
 False; nothing here raises to its callers.
 
 The kit is a module per concern in kit/; each imports only modules above it in this list, so no
-two import each other:
+two import each other in a loop (checked at import, below):
 
     waits          guarded calls and waits for a state, bounded generously
     report         what a run is given, its log, the expectations that held or failed
@@ -33,11 +33,13 @@ LAYERS = ("waits", "report", "accessibility", "process", "x_input", "screen", "p
           "file_chooser", "board")
 
 
-def defined_names(module):
-    """The names that a module's own top-level code binds: its functions, constants and state."""
+def read_layer(module):
+    """The names that a module's own top-level code binds (its functions, constants and state),
+    and the kit's modules that it imports."""
     with open(module.__file__) as source:
         tree = ast.parse(source.read())
     names = []
+    imports = []
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
             names.append(node.name)
@@ -45,15 +47,22 @@ def defined_names(module):
             targets = node.targets if isinstance(node, ast.Assign) else [node.target]
             for target in targets:
                 names += [n.id for n in ast.walk(target) if isinstance(n, ast.Name)]
-    return names
+        elif isinstance(node, ast.ImportFrom) and node.level == 1:
+            imports += [node.module] if node.module else [a.name for a in node.names]
+    return names, imports
 
 
 def owners():
-    """Each name of the kit with the module that defines it; a name defined twice stops the kit."""
+    """Each name of the kit with the module that defines it. The kit stops at import when two
+    modules define one name, or when a module imports one at or after its own place in LAYERS."""
     found = {}
-    for layer in LAYERS:
+    for place, layer in enumerate(LAYERS):
         module = importlib.import_module("kit." + layer)
-        for name in defined_names(module):
+        names, imports = read_layer(module)
+        upward = [i for i in imports if i not in LAYERS[:place]]
+        if upward:
+            raise ImportError("kit/%s.py imports %s: not before it in LAYERS" % (layer, ", ".join(upward)))
+        for name in names:
             if name in found and found[name] is not module:
                 raise ImportError("%s is defined in kit/%s.py and kit/%s.py" % (
                     name, os.path.basename(found[name].__file__)[:-3], layer))
