@@ -3,7 +3,7 @@
 It drives the GTK game from outside, as a player and a screen reader do: real input through XTest
 (xdotool), the widget tree, names and states through the accessibility bus (pyatspi), pixels from
 the X server (the root window through GDK). Failures are reported with fail() and returned as
-False; nothing here raises to its callers.
+False; nothing here raises to its callers (a kit that breaks its own order stops at import).
 
 The kit is a module per concern in kit/; each imports only modules above it in this list, so no
 two import each other in a loop (checked at import, below):
@@ -19,7 +19,8 @@ two import each other in a loop (checked at import, below):
     menus          the menu bar: an item chosen by mouse, by keys or by its accessible action
     dialogs        dialogs and message boxes; the texts of the game's messages
     file_chooser   the open-file dialog: filters, the location field, Open Image
-    board          the board: tiles, slots, play, a new game's picture, solving by clicks
+    board          the board on the accessibility bus: tiles, slots, play, moves up to solved
+    drawing        what the board area draws: the tiles' pieces and frames, a new game's picture
 
 A name of the kit, d.fail or d.game_frame, is looked up in the module that defines it at every
 use, so that the run's state (d.failures, d.game_process, ...) reads as it is now; the run's
@@ -30,7 +31,7 @@ import importlib
 import os
 
 LAYERS = ("waits", "report", "accessibility", "process", "x_input", "screen", "pictures", "menus", "dialogs",
-          "file_chooser", "board")
+          "file_chooser", "board", "drawing")
 
 
 def read_layer(module):
