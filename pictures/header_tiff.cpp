@@ -71,7 +71,8 @@ bool IsTiff(ByteReader file)
 }
 
 // Every directory of the file, its entries, the values they point at and the strips or tiles that
-// they name must lie within the file: Wine's TIFF decoder copies what they say.
+// they name must lie within the file: Wine's TIFF decoder copies what they say. The first
+// directory's width and length, shorts or longs, must be within the limits.
 bool TiffAcceptable(ByteReader file)
 {
     const bool big = ReadByte(&file) == 'M';
@@ -93,6 +94,8 @@ bool TiffAcceptable(ByteReader file)
         }
         TiffEntry offsets = {}, counts = {};
         bool haveOffsets = false, haveCounts = false;
+        // The first directory's picture is the one decoded: a side it does not give claims nothing.
+        Count sides[2] = {1, 1};
         for (Count i = 0; i < entries; ++i) {
             ByteReader fields = TakeReader(&list, DIRECTORY_ENTRY);
             TiffEntry e;
@@ -104,6 +107,10 @@ bool TiffAcceptable(ByteReader file)
             if ((places || lengths) && e.type != TYPE_SHORT && e.type != TYPE_LONG) {
                 return false;
             }
+            const bool side = e.tag == IMAGE_WIDTH || e.tag == IMAGE_LENGTH;
+            if (n == 0 && side && (e.type == TYPE_SHORT || e.type == TYPE_LONG) && e.count > 0) {
+                sides[e.tag - IMAGE_WIDTH] = TiffValue(e, 0, big);
+            }
             if (places) {
                 offsets = e;
                 haveOffsets = true;
@@ -111,6 +118,9 @@ bool TiffAcceptable(ByteReader file)
                 counts = e;
                 haveCounts = true;
             }
+        }
+        if (!ClaimedSizeAllowed(sides[0], sides[1])) {
+            return false;
         }
         if (haveOffsets && haveCounts) {
             const Count pieces = std::min(offsets.count, counts.count);
