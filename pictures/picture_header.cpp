@@ -18,72 +18,68 @@ bool PictureSizeAllowed(long long width, long long height)
     return static_cast<Count>(width) * static_cast<Count>(height) <= MAX_PICTURE_PIXELS;
 }
 
-// In this order: an enhanced metafile begins with a record type of 1, which no other format here
-// shares; an ISO file type box begins with its size, which may begin with the zero bytes of an icon.
+namespace {
+
+bool IsAvif(ByteReader file)
+{
+    return HeifFamilyFormat(file) == PICTURE_FORMAT_AVIF;
+}
+
+bool IsHeif(ByteReader file)
+{
+    return HeifFamilyFormat(file) == PICTURE_FORMAT_HEIF;
+}
+
+// Each format, how its first bytes are told apart, its check and its name. In this order: an
+// enhanced metafile begins with a record type of 1, which no format before it shares; an ISO
+// file type box begins with its size, whose first bytes may be the two zero bytes of an icon.
+struct FormatCheck {
+    PictureFormat format;
+    bool (*begins)(ByteReader file);
+    bool (*acceptable)(ByteReader file);
+    const char* name;
+};
+
+const FormatCheck FORMATS[] = {
+    {PICTURE_FORMAT_BITMAP, IsBitmap, BitmapAcceptable, "bmp"},
+    {PICTURE_FORMAT_GIF, IsGif, GifAcceptable, "gif"},
+    {PICTURE_FORMAT_JPEG, IsJpeg, JpegAcceptable, "jpeg"},
+    {PICTURE_FORMAT_ENHANCED_METAFILE, IsEnhancedMetafile, EnhancedMetafileAcceptable, "emf"},
+    {PICTURE_FORMAT_PLACEABLE_METAFILE, IsPlaceableMetafile, PlaceableMetafileAcceptable, "wmf"},
+    {PICTURE_FORMAT_TIFF, IsTiff, TiffAcceptable, "tiff"},
+    {PICTURE_FORMAT_PNG, IsPng, PngAcceptable, "png"},
+    {PICTURE_FORMAT_WEBP, IsWebp, WebpAcceptable, "webp"},
+    {PICTURE_FORMAT_AVIF, IsAvif, HeifAcceptable, "avif"},
+    {PICTURE_FORMAT_HEIF, IsHeif, HeifAcceptable, "heif"},
+    {PICTURE_FORMAT_ICON, IsIcon, IconAcceptable, "ico"},
+};
+const size_t FORMAT_COUNT = sizeof FORMATS / sizeof FORMATS[0];
+
+// The check of the format the file begins as; none for content of no format here.
+const FormatCheck* CheckFor(ByteReader file)
+{
+    for (size_t i = 0; i < FORMAT_COUNT; ++i) {
+        if (FORMATS[i].begins(file)) {
+            return &FORMATS[i];
+        }
+    }
+    return NULL;
+}
+
+}  // namespace
+
 PictureFormat PictureHeaderFormat(const unsigned char* bytes, size_t size)
 {
-    const ByteReader file = ReaderOver(bytes, size);
-    if (IsBitmap(file)) {
-        return PICTURE_FORMAT_BITMAP;
-    }
-    if (IsGif(file)) {
-        return PICTURE_FORMAT_GIF;
-    }
-    if (IsJpeg(file)) {
-        return PICTURE_FORMAT_JPEG;
-    }
-    if (IsEnhancedMetafile(file)) {
-        return PICTURE_FORMAT_ENHANCED_METAFILE;
-    }
-    if (IsPlaceableMetafile(file)) {
-        return PICTURE_FORMAT_PLACEABLE_METAFILE;
-    }
-    if (IsTiff(file)) {
-        return PICTURE_FORMAT_TIFF;
-    }
-    if (IsPng(file)) {
-        return PICTURE_FORMAT_PNG;
-    }
-    if (IsWebp(file)) {
-        return PICTURE_FORMAT_WEBP;
-    }
-    const PictureFormat heif = HeifFamilyFormat(file);
-    if (heif != PICTURE_FORMAT_UNKNOWN) {
-        return heif;
-    }
-    if (IsIcon(file)) {
-        return PICTURE_FORMAT_ICON;
-    }
-    return PICTURE_FORMAT_UNKNOWN;
+    const FormatCheck* check = CheckFor(ReaderOver(bytes, size));
+    return check != NULL ? check->format : PICTURE_FORMAT_UNKNOWN;
 }
 
 const char* PictureFormatName(PictureFormat format)
 {
-    switch (format) {
-    case PICTURE_FORMAT_BITMAP:
-        return "bmp";
-    case PICTURE_FORMAT_GIF:
-        return "gif";
-    case PICTURE_FORMAT_JPEG:
-        return "jpeg";
-    case PICTURE_FORMAT_ENHANCED_METAFILE:
-        return "emf";
-    case PICTURE_FORMAT_PLACEABLE_METAFILE:
-        return "wmf";
-    case PICTURE_FORMAT_TIFF:
-        return "tiff";
-    case PICTURE_FORMAT_PNG:
-        return "png";
-    case PICTURE_FORMAT_WEBP:
-        return "webp";
-    case PICTURE_FORMAT_AVIF:
-        return "avif";
-    case PICTURE_FORMAT_HEIF:
-        return "heif";
-    case PICTURE_FORMAT_ICON:
-        return "ico";
-    case PICTURE_FORMAT_UNKNOWN:
-        break;
+    for (size_t i = 0; i < FORMAT_COUNT; ++i) {
+        if (FORMATS[i].format == format) {
+            return FORMATS[i].name;
+        }
     }
     return "";
 }
@@ -91,32 +87,8 @@ const char* PictureFormatName(PictureFormat format)
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
 {
     const ByteReader file = ReaderOver(bytes, size);
-    switch (PictureHeaderFormat(bytes, size)) {
-    case PICTURE_FORMAT_BITMAP:
-        return BitmapAcceptable(file);
-    case PICTURE_FORMAT_GIF:
-        return GifAcceptable(file);
-    case PICTURE_FORMAT_JPEG:
-        return JpegAcceptable(file);
-    case PICTURE_FORMAT_ENHANCED_METAFILE:
-        return EnhancedMetafileAcceptable(file);
-    case PICTURE_FORMAT_PLACEABLE_METAFILE:
-        return PlaceableMetafileAcceptable(file);
-    case PICTURE_FORMAT_TIFF:
-        return TiffAcceptable(file);
-    case PICTURE_FORMAT_PNG:
-        return PngAcceptable(file);
-    case PICTURE_FORMAT_WEBP:
-        return WebpAcceptable(file);
-    case PICTURE_FORMAT_AVIF:
-    case PICTURE_FORMAT_HEIF:
-        return HeifAcceptable(file);
-    case PICTURE_FORMAT_ICON:
-        return IconAcceptable(file);
-    case PICTURE_FORMAT_UNKNOWN:
-        break;
-    }
-    return true;
+    const FormatCheck* check = CheckFor(file);
+    return check == NULL || check->acceptable(file);
 }
 
 bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long* width, long long* height)
