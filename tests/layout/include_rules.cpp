@@ -16,7 +16,9 @@ const std::vector<FolderUses> FOLDER_USES = {
     {"tiles", {"pictures/", "platform/", "puzzle/"}},
     {"resources", {"platform/"}},
     {"app", {"tiles/", "resources/", "pictures/", "platform/", "puzzle/"}},
-    {"gtk", {"puzzle/", "pictures/picture_header.h", "resources/resource_ids.h", "resources/maker_info.h"}},
+    {"gtk",
+     {"puzzle/", "pictures/picture_header.h", "pictures/byte_reader.h", "resources/resource_ids.h",
+      "resources/maker_info.h"}},
 };
 
 static bool IsSourceFile(const fs::path& path)
