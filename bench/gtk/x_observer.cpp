@@ -37,6 +37,7 @@
 
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
+#include "testkit/clock.h"
 #include "testkit/piece_colours.h"
 
 extern char** environ;
@@ -56,13 +57,6 @@ static int damageEventBase;
 static std::mt19937 randomness;
 // How many changes DAMAGE reported during the last wait for pixels, up to the one that passed.
 static int reportedChanges;
-
-static double NowMs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
 
 static bool Near(unsigned a, unsigned b)
 {
