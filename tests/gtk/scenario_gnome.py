@@ -1,0 +1,131 @@
+# The screen capture in a GNOME Shell Wayland session, where it goes through the desktop portal and
+# the shell may ask the player first: each case one answer of the player's, in a session of its
+# own (harness/gnome-run.sh, the desktop showing the numbered desktop picture).
+import gtkdriver as d
+import gnomedriver as g
+
+# How long the player in the case "allow-later" looks at the question before Allow: longer than
+# the old limit of 5 s after which the game gave up.
+PLAYER_DELAY_S = 8
+# The portal's own limit for the shell's answer is 25 s; the game waits a little longer.
+NO_ANSWER_BOUND_S = 45
+
+
+def first_picture_is_desktop(what, frame_at):
+    if d.message_box() is not None:
+        return d.fail("%s: no message; the game said \"%s\"" % (what, g.message_text(d.message_box())))
+    d.log("the main window came %.1f s after the start" % (frame_at - d.started_at))
+    return g.expect_board_shows_desktop("%s, the first picture" % what)
+
+
+def capture_screen_again():
+    """Capture Screen once the game plays: a new game without a message, no file left."""
+    if not d.wait_for_play(20):
+        return False
+    if not d.choose_menu_item("Game", "Capture Screen", d.BY_ACTION):
+        return False
+    held, board = d.wait_for_board(lambda b: d.new_game_shown(b) or d.message_box() is not None, 15)
+    if d.message_box() is not None:
+        return d.fail("Capture Screen with Allow stored takes a picture; the game said \"%s\"" % g.message_text(
+            d.message_box()))
+    if not held:
+        return d.fail("Capture Screen starts a new game; seen %s" % d.describe_board(board))
+    d.ok("Capture Screen started a new game without a message")
+    return d.wait_for_play(20) and g.expect_no_stray_file("after Capture Screen")
+
+
+def run_allow(x11):
+    what = "Allow stored" + (", an X11 program under Xwayland" if x11 else "")
+    if not g.store_answer("yes") or not g.start_game(x11):
+        return False
+    frame_at = g.wait_for_frame(20)
+    if not frame_at:
+        return False
+    good = first_picture_is_desktop(what, frame_at)
+    good = g.expect_no_stray_file("after the first capture") and good
+    return capture_screen_again() and good
+
+
+def run_deny():
+    if not g.store_answer("no") or not g.start_game():
+        return False
+    seen = g.expect_capture_failure(10)
+    if not seen:
+        return False
+    frame_at = g.wait_for_frame(10)
+    if not frame_at:
+        return False
+    d.log("Deny stored: the message came %.1f s after the start" % (seen - d.started_at))
+    return g.expect_no_stray_file("after a refused capture")
+
+
+def wait_for_question():
+    button = d.wait_for(g.shell_dialog_button, 20, 0.1)
+    if button is None:
+        d.fail("the shell asks \"Allow Applications to Take Screenshots?\" when nothing is stored")
+        return 0
+    asked = d.now()
+    d.ok("the shell asks its question %.1f s after the start" % (asked - d.started_at))
+    return asked
+
+
+def run_allow_later():
+    if not g.store_answer(None) or not g.start_game():
+        return False
+    asked = wait_for_question()
+    if not asked:
+        return False
+    # The player reads the question; the game must not give up meanwhile.
+    d.wait_for(lambda: d.message_box() is not None or not d.game_running(), PLAYER_DELAY_S, 0.2)
+    if d.message_box() is not None:
+        return d.fail("no message while the question waits for the player; the game said \"%s\" after %.1f s" % (
+            g.message_text(d.message_box()), d.now() - asked))
+    # Deny has the focus; Tab moves it to Allow.
+    if not g.press_keys("Tab", "Return"):
+        return False
+    answered = d.now()
+    frame_at = g.wait_for_frame(20)
+    if not frame_at:
+        return False
+    d.log("Allow %.1f s after the question; the main window %.1f s after Allow" % (answered - asked,
+                                                                                     frame_at - answered))
+    good = first_picture_is_desktop("Allow given after %d s" % PLAYER_DELAY_S, frame_at)
+    if g.stored_answer() != "yes":
+        good = d.fail("the shell's Allow is stored; the store holds %s" % g.stored_answer())
+    return g.expect_no_stray_file("after the answered question") and good
+
+
+def run_no_answer():
+    if not g.store_answer(None) or not g.start_game():
+        return False
+    asked = wait_for_question()
+    if not asked:
+        return False
+    seen = g.expect_capture_failure(NO_ANSWER_BOUND_S)
+    if not seen:
+        return False
+    d.log("no answer: the message came %.1f s after the question" % (seen - asked))
+    if not g.wait_for_frame(10):
+        return False
+    return g.expect_no_stray_file("after the unanswered question")
+
+
+CASES = {
+    "allow": lambda: run_allow(False),
+    "deny": run_deny,
+    "allow-later": run_allow_later,
+    "no-answer": run_no_answer,
+    "xwayland": lambda: run_allow(True),
+}
+
+
+def run_gnome(args):
+    if not args or args[0] not in CASES:
+        return d.fail("a GNOME case, one of %s; given %s" % (sorted(CASES), args))
+    d.started_at = d.now()
+    if not g.wait_for_desktop():
+        return False
+    try:
+        return CASES[args[0]]()
+    finally:
+        g.end_remote_session()
