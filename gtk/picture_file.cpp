@@ -1,6 +1,13 @@
 #include "gtk/picture_file.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib/gstdio.h>
 
 #include "gtk/pictures.h"
 #include "pictures/picture_header.h"
@@ -21,6 +28,8 @@ static const FileFilterEntry PICTURE_FILE_FILTERS[] = {
 };
 static const char DEFAULT_EXTENSION[] = ".bmp";
 const int OPEN_DIALOG_SCREEN_PERCENT = 90;
+// Above any picture within the pixel limit, stored plainly at 4 bytes a pixel.
+const unsigned long long MAX_PICTURE_FILE_BYTES = 2 * MAX_PICTURE_PIXELS * 4;
 
 static GtkWidget* openFileDialog;
 static char* lastChosenPath;
@@ -272,21 +281,65 @@ static GdkPixbuf* DecodePicture(const guchar* bytes, gsize size)
     return picture;
 }
 
-cairo_surface_t* LoadPictureFile(const char* path)
+// Reads a whole regular file of at most MAX_PICTURE_FILE_BYTES, as it is at the time of the read.
+static bool ReadWholeFile(const char* path, guchar** bytes, gsize* size)
 {
-    gchar* contents = nullptr;
+    // Not blocking: a pipe's name opens without a writer and is then refused.
+    const int fd = g_open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<unsigned long long>(info.st_size) > MAX_PICTURE_FILE_BYTES) {
+        close(fd);
+        return false;
+    }
+    const gsize expected = static_cast<gsize>(info.st_size);
+    guchar* buffer = static_cast<guchar*>(g_malloc(expected > 0 ? expected : 1));
+    gsize done = 0;
+    while (done < expected) {
+        const ssize_t got = read(fd, buffer + done, expected - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<gsize>(got);
+    }
+    close(fd);
+    *bytes = buffer;
+    *size = done;
+    return true;
+}
+
+GdkPixbuf* ReadPictureFile(const char* path)
+{
+    guchar* bytes = nullptr;
     gsize size = 0;
-    if (!g_file_get_contents(path, &contents, &size, nullptr)) {
+    if (!ReadWholeFile(path, &bytes, &size)) {
         return nullptr;
     }
-    const guchar* bytes = reinterpret_cast<const guchar*>(contents);
+    GdkPixbuf* picture = size > 0 && PictureHeaderAcceptable(bytes, size) ? DecodePicture(bytes, size) : nullptr;
+    g_free(bytes);
+    return picture;
+}
+
+cairo_surface_t* LoadPictureFile(const char* path)
+{
+    guchar* bytes = nullptr;
+    gsize size = 0;
+    if (!ReadWholeFile(path, &bytes, &size)) {
+        return nullptr;
+    }
     if (!PictureHeaderAcceptable(bytes, size)) {
-        g_free(contents);
+        g_free(bytes);
         return nullptr;
     }
     ReleaseDecodedPicture();
     decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
-    g_free(contents);
+    g_free(bytes);
     if (decodedPicture == nullptr) {
         return nullptr;
     }

@@ -97,7 +97,7 @@ x-scheme-handler/https=tarvel-browser-stub.desktop
 MIME
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-env -u WAYLAND_DISPLAY -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
+env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
   DISPLAY=":$display" GDK_BACKEND=x11 HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$run_dir/runtime" \
   GSETTINGS_BACKEND=memory GTK_USE_PORTAL=0 GIO_USE_VFS=local LANG=C.UTF-8 LC_ALL=C.UTF-8 \

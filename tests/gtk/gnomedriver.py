@@ -278,9 +278,10 @@ def close_message(box):
     return True
 
 
-def expect_capture_failure(timeout_s):
-    """The capture's failure message, with no shell question on the screen over it; closed with
-    OK. Gives the time it came, or 0."""
+def expect_capture_failure(timeout_s, question_left=False):
+    """The capture's failure message, with no shell question on the screen over it (unless
+    question_left: a question nobody answered stays); closed with OK. Gives the time it came, or
+    0."""
     box = d.wait_for(d.message_box, timeout_s, 0.1)
     if box is None:
         d.fail("the message \"%s\" within %g s; none came" % (d.CAPTURE_FAILURE_TEXT, timeout_s))
@@ -292,8 +293,14 @@ def expect_capture_failure(timeout_s):
         good = d.fail("the message \"%s\"; it says \"%s\"" % (d.CAPTURE_FAILURE_TEXT, text))
     if d.name_of(box) != d.PROGRAM_NAME:
         good = d.fail("the message box named \"%s\"; it is named \"%s\"" % (d.PROGRAM_NAME, d.name_of(box)))
+    where = "in sight"
     if shell_dialog_button() is not None:
-        good = d.fail("the message box in sight; the shell's screenshot question is still on the screen over it")
+        if question_left:
+            where = "under the shell's question, which nobody answered and which stays"
+        else:
+            good = d.fail("the message box in sight; the shell's screenshot question is still on the screen over it")
     if good:
-        d.ok("the message \"%s\" in sight, %.1f s after the start" % (text, seen - d.started_at))
+        d.ok("the message \"%s\" %s, %.1f s after the start" % (text, where, seen - d.started_at))
+    if question_left:
+        return seen if good else 0
     return seen if close_message(box) and good else 0

@@ -24,7 +24,9 @@ def capture_screen_again():
         return False
     if not d.choose_menu_item("Game", "Capture Screen", d.BY_ACTION):
         return False
-    held, board = d.wait_for_board(lambda b: d.new_game_shown(b) or d.message_box() is not None, 15)
+    # The new game's pause holds the game up, the accessibility bus included: what is seen then
+    # is the shuffle after it, its tiles insensitive.
+    held, board = d.wait_for_board(lambda b: not d.playing(b) or d.message_box() is not None, 15)
     if d.message_box() is not None:
         return d.fail("Capture Screen with Allow stored takes a picture; the game said \"%s\"" % g.message_text(
             d.message_box()))
@@ -101,13 +103,31 @@ def run_no_answer():
     asked = wait_for_question()
     if not asked:
         return False
-    seen = g.expect_capture_failure(NO_ANSWER_BOUND_S)
+    seen = g.expect_capture_failure(NO_ANSWER_BOUND_S, question_left=True)
     if not seen:
         return False
     d.log("no answer: the message came %.1f s after the question" % (seen - asked))
+    good = g.expect_no_stray_file("after the unanswered question")
+    # The player answers the question left on the screen at last. The shell's answer now comes
+    # after the portal back end's own 25 s and goes nowhere; had a portal taken it, the game,
+    # having given up, would delete the picture the late answer names.
+    if not g.press_keys("Tab", "Return"):
+        return False
+    box = d.message_box()
+    if box is None or not shell_question_gone():
+        return d.fail("the message open, in sight once the question is answered; %s" % (
+            "the message is gone" if box is None else "the question stays"))
+    d.ok("the message in sight once the question is answered")
+    good = g.close_message(box) and good
     if not g.wait_for_frame(10):
         return False
-    return g.expect_no_stray_file("after the unanswered question")
+    # Whatever the portal does with the late answer, it does within these few seconds.
+    d.wait_for(g.stray_files, 3, 0.05)
+    return g.expect_no_stray_file("after the late Allow") and good
+
+
+def shell_question_gone():
+    return d.wait_for(lambda: g.shell_dialog_button() is None, 5, 0.1)
 
 
 CASES = {
