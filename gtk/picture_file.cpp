@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 #include <glib/gstdio.h>
 
 #include "gtk/pictures.h"
@@ -38,6 +40,9 @@ static char* typedPath;
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
 static const char LOCATION_ENTRY_KEY[] = "tarvel-location-entry";
+static const char CHOSEN_FILTER_KEY[] = "tarvel-chosen-filter";
+static const char CHOOSER_SETTINGS_SCHEMA[] = "org.gtk.Settings.FileChooser";
+static const char CHOOSER_SETTINGS_KEY[] = "-gtk-file-chooser-settings";
 static GdkPixbuf* decodedPicture;
 
 // Windows matches patterns in either case, and "*.*" matches every name, with a dot or without.
@@ -160,16 +165,55 @@ static void ShowLocationEntry(GtkWidget* dialog)
         }
     }
     g_list_free(children);
-    // The name box has the focus now; it is made once and kept.
+    // The name box has the focus now; it is made once and kept, and the dialog knows it.
     GtkWidget* entry = gtk_window_get_focus(GTK_WINDOW(dialog));
-    if (GTK_IS_ENTRY(entry) && g_object_get_data(G_OBJECT(entry), LOCATION_ENTRY_KEY) == nullptr) {
-        g_object_set_data(G_OBJECT(entry), LOCATION_ENTRY_KEY, GINT_TO_POINTER(1));
+    if (GTK_IS_ENTRY(entry) && g_object_get_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY) != entry) {
+        g_object_set_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY, entry);
         g_signal_connect(entry, "activate", G_CALLBACK(OnLocationEntryActivate), nullptr);
     }
 }
 
+// Ctrl+L puts the keyboard in the name box, whose text it selects; GTK's own Ctrl+L would hide
+// the box when it has the focus already, and typing would then start a search.
+static void FocusLocationEntry(GtkWidget* dialog)
+{
+    GtkWidget* entry = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY));
+    if (entry == nullptr || !gtk_widget_is_drawable(entry)) {
+        ShowLocationEntry(dialog);
+        return;
+    }
+    gtk_widget_grab_focus(entry);
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+// Before GTK's own keys: one Escape cancels the dialog (GTK's first would only hide the name
+// box), and Ctrl+L always leads to the name box.
+static gboolean OnOpenFileDialogKey(GtkWidget* dialog, GdkEventKey* event, gpointer)
+{
+    const GdkModifierType modifiers = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return TRUE;
+    }
+    if ((event->keyval == GDK_KEY_l || event->keyval == GDK_KEY_L) && modifiers == GDK_CONTROL_MASK) {
+        FocusLocationEntry(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The filter the player chose, kept across openings: GTK drops the dialog's filter when a
+// typed name is taken, and the next opening would list every file.
+static void OnFilterChanged(GObject* dialog, GParamSpec*, gpointer)
+{
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+    if (filter != nullptr) {
+        g_object_set_data_full(dialog, CHOSEN_FILTER_KEY, g_object_ref(filter), g_object_unref);
+    }
+}
+
 // GTK sizes its file chooser from the font, which can come out larger than a small screen; then
-// the dialog is fitted into the screen's work area, its buttons in reach.
+// the dialog is fitted into 90 % of the screen's work area, its buttons in reach.
 static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 {
     ShowLocationEntry(dialog);
@@ -184,19 +228,40 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
     int width = 0;
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-    if (width <= area.width && height <= area.height) {
+    // On Wayland the work area is the whole monitor and the desktop's own bars take part of it.
+    const int widest = area.width * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    const int highest = area.height * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    if (width <= widest && height <= highest) {
         return;
     }
-    width = MIN(width, area.width * OPEN_DIALOG_SCREEN_PERCENT / 100);
-    height = MIN(height, area.height * OPEN_DIALOG_SCREEN_PERCENT / 100);
+    width = MIN(width, widest);
+    height = MIN(height, highest);
     gtk_window_resize(GTK_WINDOW(dialog), width, height);
     gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
+// GTK's file chooser keeps its own settings (size, sorting, hidden files) in GSettings, which on a
+// desktop stores them in dconf in the player's home: they are kept in memory instead, for this run
+// only. GTK 3 looks them up under this key of its settings object before it makes its own.
+static void KeepChooserSettingsInMemory()
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source != nullptr ? g_settings_schema_source_lookup(source, CHOOSER_SETTINGS_SCHEMA, TRUE) : nullptr;
+    if (schema == nullptr) {
+        return;
+    }
+    g_settings_schema_unref(schema);
+    GSettingsBackend* memory = g_memory_settings_backend_new();
+    GSettings* settings = g_settings_new_with_backend(CHOOSER_SETTINGS_SCHEMA, memory);
+    g_object_unref(memory);
+    g_settings_delay(settings);
+    g_object_set_data_full(G_OBJECT(gtk_settings_get_default()), CHOOSER_SETTINGS_KEY, settings, g_object_unref);
+}
+
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
-    // The game writes no files: GTK's list of recently used files is left alone.
-    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+    KeepChooserSettingsInMemory();
     openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
@@ -209,6 +274,8 @@ void PrepareOpenFileDialog(GtkWindow* owner)
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(openFileDialog), startFolder);
     g_free(startFolder);
     g_signal_connect_after(openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
+    g_signal_connect(openFileDialog, "key-press-event", G_CALLBACK(OnOpenFileDialogKey), nullptr);
+    g_signal_connect(openFileDialog, "notify::filter", G_CALLBACK(OnFilterChanged), nullptr);
     g_signal_add_emission_hook(g_signal_lookup("response", GTK_TYPE_DIALOG), 0, OnDialogResponse, nullptr, nullptr);
     for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(openFileDialog), MakeFilter(entry));
@@ -223,6 +290,11 @@ char* ChooseImageFile()
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(openFileDialog);
     if (lastChosenPath != nullptr) {
         gtk_file_chooser_set_filename(chooser, lastChosenPath);
+    }
+    GtkFileFilter* chosenFilter =
+        static_cast<GtkFileFilter*>(g_object_get_data(G_OBJECT(openFileDialog), CHOSEN_FILTER_KEY));
+    if (chosenFilter != nullptr) {
+        gtk_file_chooser_set_filter(chooser, chosenFilter);
     }
     g_free(typedPath);
     typedPath = nullptr;
