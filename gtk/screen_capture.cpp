@@ -252,8 +252,32 @@ static GdkPixbuf* CaptureOnThisDisplay()
     return nullptr;
 }
 
+// The screen as the player sees it once a menu chosen from is gone: GTK has hidden the menu's
+// window before the command runs, the display server is made to have unmapped it, and the game's
+// own windows that it covered, which wait for their next frame, are drawn again now. Then the
+// server has their pixels too.
+static void SettleScreen()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_display_sync(display);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at != nullptr; at = at->next) {
+        GtkWidget* window = GTK_WIDGET(at->data);
+        GdkWindow* drawn = gtk_widget_get_window(window);
+        if (gtk_widget_get_mapped(window) && drawn != nullptr && gdk_window_is_viewable(drawn)) {
+            gdk_window_invalidate_rect(drawn, nullptr, TRUE);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gdk_window_process_updates(drawn, TRUE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    }
+    g_list_free(windows);
+    gdk_display_sync(display);
+}
+
 cairo_surface_t* CaptureScreen()
 {
+    SettleScreen();
     GdkPixbuf* screen = CaptureOnThisDisplay();
     cairo_surface_t* picture = screen != nullptr ? PictureFromPixbuf(screen) : nullptr;
     if (screen != nullptr) {

@@ -3,7 +3,8 @@
 # accessibility bus, a home of its own and a browser stub that records the addresses handed to it.
 # Everything started here is ended on every path, and a process still alive after the command is
 # reported as a failure.
-#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] -- command [args...]
+#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] [--wm openbox] -- command [args...]
+# With --wm openbox the display has that window manager, started before the command.
 # The command sees DISPLAY, TARVEL_RUN_DIR (its scratch folder) and TARVEL_OPENED_URLS (the file
 # the stub appends each address to, one a line). Exit code: the command's, 124 when the time ran
 # out, 125 when the desktop could not be set up or something was left running.
@@ -12,11 +13,13 @@ set -u
 timeout_s=120
 screen=1024x768x24
 artifacts=""
+wm=""
 while [ $# -gt 0 ]; do
   case $1 in
     --timeout) timeout_s=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --artifacts) artifacts=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "linux-run: unknown option $1" >&2; exit 125 ;;
   esac
@@ -31,6 +34,7 @@ else
   run_dir=$(mktemp -d /tmp/tarvel-gtk.XXXXXX) || exit 125
 fi
 xvfb_pid=""
+wm_pid=""
 session_pid=""
 
 # The command's session is its own process group (setsid), so that the game, the bus launcher
@@ -43,6 +47,10 @@ Cleanup() {
       sleep 0.2
     done
     kill -KILL -- "-$session_pid" 2>/dev/null
+  fi
+  if [ -n "$wm_pid" ]; then
+    kill -TERM "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null
@@ -95,6 +103,26 @@ cat >"$home/.config/mimeapps.list" <<MIME
 x-scheme-handler/http=tarvel-browser-stub.desktop
 x-scheme-handler/https=tarvel-browser-stub.desktop
 MIME
+
+# The window manager owns the display's manager selection once it runs.
+if [ "$wm" = openbox ]; then
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY=":$display" openbox --sm-disable \
+    >"$run_dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "linux-run: openbox did not start; its log:" >&2
+    cat "$run_dir/openbox.log" >&2
+    exit 125
+  fi
+elif [ -n "$wm" ]; then
+  echo "linux-run: unknown window manager $wm" >&2
+  exit 125
+fi
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \

@@ -31,6 +31,9 @@ SCENARIOS = {
     "soak": scenario_robustness.run_soak,
     "gnome": scenario_gnome.run_gnome,
     "home": scenario_desktop.run_home,
+    "menu-capture": scenario_desktop.run_menu_capture,
+    "dialog": scenario_desktop.run_dialog,
+    "about-layout": scenario_desktop.run_about_layout,
 }
 
 
