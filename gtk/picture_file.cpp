@@ -220,6 +220,10 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
     GdkDisplay* display = gtk_widget_get_display(dialog);
     GdkWindow* window = gtk_widget_get_window(dialog);
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    // A Wayland window is on no monitor before it is first drawn: then the first monitor.
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
     if (monitor == nullptr) {
         return;
     }
@@ -229,13 +233,16 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
     // On Wayland the work area is the whole monitor and the desktop's own bars take part of it.
-    const int widest = area.width * OPEN_DIALOG_SCREEN_PERCENT / 100;
-    const int highest = area.height * OPEN_DIALOG_SCREEN_PERCENT / 100;
-    if (width <= widest && height <= highest) {
+    // The limit holds for GTK's later resizes too (its chooser sets its size again after this).
+    GdkGeometry limit = {};
+    limit.max_width = area.width * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    limit.max_height = area.height * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &limit, GDK_HINT_MAX_SIZE);
+    if (width <= limit.max_width && height <= limit.max_height) {
         return;
     }
-    width = MIN(width, widest);
-    height = MIN(height, highest);
+    width = MIN(width, limit.max_width);
+    height = MIN(height, limit.max_height);
     gtk_window_resize(GTK_WINDOW(dialog), width, height);
     gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }

@@ -12,7 +12,8 @@
 # Needs root for two machine-wide facts gnome-shell insists on: /tmp/.X11-unix owned by root with
 # mode 1777, and no /run/systemd/seats left from systemd's install when systemd does not run.
 # Exit code: the command's, 124 when the time ran out, 125 when the session could not be set up or
-# something was left running.
+# something was left running, 77 when this machine cannot have such a session (not root, or a
+# program missing).
 set -u
 
 timeout_s=180
@@ -32,8 +33,9 @@ done
 [ $# -gt 0 ] || { echo "gnome-run: no command given" >&2; exit 125; }
 for program in gnome-shell dbus-daemon dbus-run-session gdbus gsettings Xwayland \
   /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome; do
-  command -v "$program" >/dev/null || { echo "gnome-run: $program is not installed" >&2; exit 125; }
+  command -v "$program" >/dev/null || { echo "gnome-run: $program is not installed" >&2; exit 77; }
 done
+[ "$(id -u)" = 0 ] || { echo "gnome-run: needs root (see above)" >&2; exit 77; }
 
 # The sockets live in a short private folder (a socket's path holds at most 107 bytes); the logs
 # are copied to the artifacts folder at the end.

@@ -16,9 +16,12 @@ STORE = ("org.freedesktop.impl.portal.PermissionStore", "/org/freedesktop/impl/p
          "org.freedesktop.impl.portal.PermissionStore")
 MUTTER = "org.gnome.Mutter.RemoteDesktop"
 KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
-# The monitor of gnome-run.sh and the picture the desktop shows on it (make-pictures.sh).
-MONITOR = (1280, 1024)
+# The monitor of gnome-run.sh and the picture the desktop shows stretched over it
+# (make-pictures.sh).
+MONITOR = tuple(int(v) for v in os.environ.get("TARVEL_MONITOR", "1280x1024").split("x"))
 DESKTOP_PICTURE = "desktop-plain.png"
+# The shell's top bar over the monitor's top edge, in pixels (GNOME 43 at scale 1).
+TOP_BAR_HEIGHT = 32
 
 bus = None
 remote_session = None

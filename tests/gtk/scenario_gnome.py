@@ -130,12 +130,46 @@ def shell_question_gone():
     return d.wait_for(lambda: g.shell_dialog_button() is None, 5, 0.1)
 
 
+def run_open_dialog():
+    """The open-file dialog on a small monitor (1280 x 800): it fits, its buttons and filters in
+    reach. Wayland tells no program where its windows stand, so its size is what is judged,
+    against the monitor less the shell's top bar."""
+    if not g.store_answer("yes") or not g.start_game():
+        return False
+    if not g.wait_for_frame(20) or not d.wait_for_play(20):
+        return False
+    before = g.screen_shot()
+    if before is None or not d.choose_menu_item("Game", "Open Image", d.BY_ACTION):
+        return False
+    chooser = d.wait_for_file_chooser()
+    if chooser is None:
+        return False
+    box = d.wait_for(lambda: (lambda b: b if b and b[3] > 0 else None)(d.extents_of(chooser)), 5)
+    width, height = g.MONITOR
+    # Drawn at the latest when the next shot differs from the one before the dialog.
+    shot = d.wait_for(lambda: (lambda s: s if s and s["pixels"] != before["pixels"] else None)(g.screen_shot()), 5)
+    d.log("the dialog is %s on the %d x %d monitor (screen in %s)" % (
+        box, width, height, d.save_shot(shot, "open-dialog.png") if shot else "no shot"))
+    good = True
+    if box is None or box[2] > width or box[3] > height - g.TOP_BAR_HEIGHT:
+        good = d.fail("the open-file dialog fits the %d x %d monitor below the shell's top bar; it is %s" % (
+            width, height, box))
+    else:
+        d.ok("the open-file dialog, %d x %d, fits the %d x %d monitor below the top bar" % (box[2], box[3], width,
+                                                                                          height))
+    cancel = d.button_named(chooser, "Cancel")
+    if cancel is None or not d.do_action(cancel) or not d.wait_for(lambda: d.file_chooser() is None, 5):
+        return d.fail("the dialog's Cancel button closes it")
+    return good
+
+
 CASES = {
     "allow": lambda: run_allow(False),
     "deny": run_deny,
     "allow-later": run_allow_later,
     "no-answer": run_no_answer,
     "xwayland": lambda: run_allow(True),
+    "open-dialog": run_open_dialog,
 }
 
 
