@@ -24,6 +24,7 @@ DESKTOP_PICTURE = "desktop-plain.png"
 TOP_BAR_HEIGHT = 32
 
 bus = None
+launched_at = 0.0
 remote_session = None
 screenshot_name_owned = False
 shots_taken = 0
@@ -223,7 +224,13 @@ def start_game(x11=False):
                           XAUTHORITY=os.environ.get("TARVEL_XWAYLAND_AUTH", ""))
     else:
         os.environ["GDK_BACKEND"] = "wayland"
+    global launched_at
+    launched_at = d.now()
     return d.start_game(wait_for_frame=False)
+
+
+def since_launch(at):
+    return at - launched_at
 
 
 def game_frame_shown():
@@ -303,7 +310,7 @@ def expect_capture_failure(timeout_s, question_left=False):
         else:
             good = d.fail("the message box in sight; the shell's screenshot question is still on the screen over it")
     if good:
-        d.ok("the message \"%s\" %s, %.1f s after the start" % (text, where, seen - d.started_at))
+        d.ok("the message \"%s\" %s, %.1f s after the game started" % (text, where, since_launch(seen)))
     if question_left:
         return seen if good else 0
     return seen if close_message(box) and good else 0

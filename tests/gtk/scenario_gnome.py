@@ -14,7 +14,7 @@ NO_ANSWER_BOUND_S = 45
 def first_picture_is_desktop(what, frame_at):
     if d.message_box() is not None:
         return d.fail("%s: no message; the game said \"%s\"" % (what, g.message_text(d.message_box())))
-    d.log("the main window came %.1f s after the start" % (frame_at - d.started_at))
+    d.log("the main window came %.1f s after the game started" % g.since_launch(frame_at))
     return g.expect_board_shows_desktop("%s, the first picture" % what)
 
 
@@ -57,7 +57,7 @@ def run_deny():
     frame_at = g.wait_for_frame(10)
     if not frame_at:
         return False
-    d.log("Deny stored: the message came %.1f s after the start" % (seen - d.started_at))
+    d.log("Deny stored: the message came %.1f s after the game started" % g.since_launch(seen))
     return g.expect_no_stray_file("after a refused capture")
 
 
@@ -67,7 +67,7 @@ def wait_for_question():
         d.fail("the shell asks \"Allow Applications to Take Screenshots?\" when nothing is stored")
         return 0
     asked = d.now()
-    d.ok("the shell asks its question %.1f s after the start" % (asked - d.started_at))
+    d.ok("the shell asks its question %.1f s after the game started" % g.since_launch(asked))
     return asked
 
 
