@@ -407,20 +407,11 @@ GdkPixbuf* ReadPictureFile(const char* path)
 
 cairo_surface_t* LoadPictureFile(const char* path)
 {
-    guchar* bytes = nullptr;
-    gsize size = 0;
-    if (!ReadWholeFile(path, &bytes, &size)) {
-        return nullptr;
-    }
-    if (!PictureHeaderAcceptable(bytes, size)) {
-        g_free(bytes);
+    GdkPixbuf* picture = ReadPictureFile(path);
+    if (picture == nullptr) {
         return nullptr;
     }
     ReleaseDecodedPicture();
-    decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
-    g_free(bytes);
-    if (decodedPicture == nullptr) {
-        return nullptr;
-    }
+    decodedPicture = picture;
     return PictureFromPixbuf(decodedPicture);
 }
