@@ -1,6 +1,8 @@
 # The screen capture in a GNOME Shell Wayland session, where it goes through the desktop portal and
 # the shell may ask the player first: each case one answer of the player's, in a session of its
 # own (harness/gnome-run.sh, the desktop showing the numbered desktop picture).
+import time
+
 import gtkdriver as d
 import gnomedriver as g
 
@@ -130,6 +132,21 @@ def shell_question_gone():
     return d.wait_for(lambda: g.shell_dialog_button() is None, 5, 0.1)
 
 
+def settled_extents(window):
+    """A window's size once two reads 0.3 s apart agree: GTK sizes the file chooser again just
+    after it is shown."""
+    last = {"box": None}
+
+    def agree():
+        time.sleep(0.3)
+        box = d.extents_of(window)
+        same = box is not None and box[3] > 0 and box == last["box"]
+        last["box"] = box
+        return box if same else None
+
+    return d.wait_for(agree, 5, 0)
+
+
 def run_open_dialog():
     """The open-file dialog on a small monitor (1280 x 800): it fits, its buttons and filters in
     reach. Wayland tells no program where its windows stand, so its size is what is judged,
@@ -144,7 +161,7 @@ def run_open_dialog():
     chooser = d.wait_for_file_chooser()
     if chooser is None:
         return False
-    box = d.wait_for(lambda: (lambda b: b if b and b[3] > 0 else None)(d.extents_of(chooser)), 5)
+    box = settled_extents(chooser)
     width, height = g.MONITOR
     # Drawn at the latest when the next shot differs from the one before the dialog.
     shot = d.wait_for(lambda: (lambda s: s if s and s["pixels"] != before["pixels"] else None)(g.screen_shot()), 5)
