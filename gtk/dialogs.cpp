@@ -3,15 +3,11 @@
 #include <gtk/gtk.h>
 
 #include "gtk/bundled_images.h"
-#include "gtk/main_window.h"
 #include "gtk/program_identity.h"
+#include "puzzle/game_texts.h"
 #include "resources/maker_info.h"
 #include "resources/resource_ids.h"
 
-// The About text as the Windows dialog shows it: six lines joined by a line feed alone.
-static const char ABOUT_TEXT[] =
-    PROGRAM_NAME "\nVersion 1.0\n\nDeveloped by\t" MAKER_DEVELOPER_NAME "\n\t\t" MAKER_EMAIL "\n\t\t" MAKER_WEB_HOST;
-static const char ABOUT_TITLE[] = "About " PROGRAM_NAME;
 static const int OK_RESPONSE = 1;  // IDOK
 static const char RESPONSE_KEY[] = "tarvel-response";
 // The Windows static control's tab stops: every eight average characters, enough for two tabs
@@ -29,10 +25,10 @@ static gint RunModally(GtkWidget* dialog)
     return response;
 }
 
-void ShowProgramMessage(const char* text)
+void ShowProgramMessage(GtkWindow* owner, const char* text)
 {
     GtkWidget* message =
-        gtk_message_dialog_new(MainWindowToplevel(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        gtk_message_dialog_new(owner, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(message), PROGRAM_NAME);
     // GTK 3 leaves the icon out unless given one; the Windows message shows the warning icon.
@@ -113,9 +109,9 @@ static GtkWidget* MakeAboutButtons(GtkWidget* dialog)
 {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_halign(row, GTK_ALIGN_END);
-    gtk_box_pack_start(GTK_BOX(row), MakeAboutButton(dialog, "Visit Tarvel Website", IDC_VISIT_WEBSITE), FALSE, FALSE,
+    gtk_box_pack_start(GTK_BOX(row), MakeAboutButton(dialog, MENU_VISIT_WEBSITE_TEXT, IDC_VISIT_WEBSITE), FALSE, FALSE,
                        0);
-    GtkWidget* ok = MakeAboutButton(dialog, "OK", OK_RESPONSE);
+    GtkWidget* ok = MakeAboutButton(dialog, ABOUT_OK_TEXT, OK_RESPONSE);
     gtk_box_pack_start(GTK_BOX(row), ok, FALSE, FALSE, 0);
     // The default button, as on Windows: Enter answers OK.
     gtk_widget_set_can_default(ok, TRUE);
@@ -123,11 +119,11 @@ static GtkWidget* MakeAboutButtons(GtkWidget* dialog)
     return row;
 }
 
-void RunAboutDialog()
+void RunAboutDialog(GtkWindow* owner)
 {
     GtkWidget* about = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(about), ABOUT_TITLE);
-    gtk_window_set_transient_for(GTK_WINDOW(about), MainWindowToplevel());
+    gtk_window_set_title(GTK_WINDOW(about), MENU_ABOUT_TEXT);
+    gtk_window_set_transient_for(GTK_WINDOW(about), owner);
     gtk_window_set_modal(GTK_WINDOW(about), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(about), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(about), FALSE);

@@ -14,8 +14,8 @@
 #include "gtk/dialogs.h"
 #include "gtk/picture_file.h"
 #include "gtk/pictures.h"
+#include "puzzle/game_texts.h"
 
-static const char CAPTURE_FAILED_TEXT[] = "Unable to load screen shot.";
 static const char PORTAL_BUS_NAME[] = "org.freedesktop.portal.Desktop";
 // No portal answers the call at once; a portal that does not return the call is given this long.
 const int PORTAL_CALL_LIMIT_MS = 2000;
@@ -275,7 +275,7 @@ static void SettleScreen()
     gdk_display_sync(display);
 }
 
-cairo_surface_t* CaptureScreen()
+cairo_surface_t* CaptureScreen(GtkWindow* owner)
 {
     SettleScreen();
     GdkPixbuf* screen = CaptureOnThisDisplay();
@@ -284,7 +284,7 @@ cairo_surface_t* CaptureScreen()
         g_object_unref(screen);
     }
     if (picture == nullptr) {
-        ShowProgramMessage(CAPTURE_FAILED_TEXT);
+        ShowProgramMessage(owner, CAPTURE_FAILED_TEXT);
     }
     return picture;
 }

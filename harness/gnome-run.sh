@@ -139,6 +139,11 @@ fi
 
 home=$run_dir/home
 mkdir -p "$home" "$run_dir/runtime" "$run_dir/out"
+# The desktop's picture, copied into the private folder as every file a run hands out.
+if [ -n "$background" ]; then
+  cp "$background" "$run_dir/background.png" || exit 125
+  background=$run_dir/background.png
+fi
 chmod 700 "$run_dir/runtime"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 env -i PATH="$PATH" HOME="$home" USER="${USER:-root}" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
