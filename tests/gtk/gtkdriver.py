@@ -23,8 +23,9 @@ two import each other in a loop (checked at import, below):
     drawing        what the board area draws: the tiles' pieces and frames, a new game's picture
 
 A name of the kit, d.fail or d.game_frame, is looked up in the module that defines it at every
-use, so that the run's state (d.failures, d.game_process, ...) reads as it is now; the run's
-settings are given with d.configure().
+use, so that the run's state (d.failures, d.game_process, ...) reads as it is now. The state is
+set through the kit's functions (d.configure(), d.start_clock(), d.start_game(), ...), never by
+assignment: d.game_frame = x would reach no module (main.py fails such a run).
 """
 import ast
 import importlib
@@ -72,6 +73,12 @@ def owners():
 
 
 OWNERS = owners()
+
+
+def names_assigned():
+    """The kit's names that were given a value here (d.x = ...): such a value never reaches the
+    module that defines x, so main.py fails a run that made one; the kit's functions set its state."""
+    return sorted(name for name in OWNERS if name in globals())
 
 
 def __getattr__(name):

@@ -4,7 +4,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
 
@@ -44,7 +43,7 @@ def start_game(extra_args=None, wait_for_frame=True):
     """Starts the game; with wait_for_frame, waits for its main window on the accessibility bus."""
     global game_process, game_app, game_frame, game_x_window
     if not report.started_at:
-        report.started_at = time.monotonic()
+        report.start_clock()
     stderr_path = os.path.join(report.artifacts, "game-stderr.txt")
     game_process = subprocess.Popen([report.game_path] + (extra_args or []), stdout=subprocess.DEVNULL,
                                     stderr=open(stderr_path, "ab"))
@@ -54,25 +53,26 @@ def start_game(extra_args=None, wait_for_frame=True):
     return start_game_frame() if wait_for_frame else True
 
 
+def find_game_frame():
+    """The started game's main window on the accessibility bus, once it shows, kept as game_frame
+    (its application as game_app); "gone" when the game has ended, None while there is none."""
+    global game_app, game_frame
+    if not game_running():
+        return "gone"
+    game_app = game_application()
+    if game_app is None:
+        return None
+    for window in children_of(game_app):
+        if role_of(window) == "frame" and has_state(window, pyatspi.STATE_SHOWING):
+            game_frame = window
+            return window
+    return None
+
+
 def start_game_frame():
     """Waits for the started game's main window on the accessibility bus."""
-    global game_app, game_frame
-
-    def frame_found():
-        global game_app, game_frame
-        if game_process.poll() is not None:
-            return "gone"
-        game_app = game_application()
-        if game_app is None:
-            return None
-        for window in children_of(game_app):
-            if role_of(window) == "frame" and has_state(window, pyatspi.STATE_SHOWING):
-                game_frame = window
-                return "frame"
-        return None
-
-    seen = wait_for(frame_found, 20)
-    if seen != "frame":
+    seen = wait_for(find_game_frame, 20)
+    if seen is None or seen == "gone":
         return fail("the game starts and shows its main window within 20 s; %s" %
                     ("it ended with code %s" % game_process.returncode if seen == "gone" else "no window came"))
     if not wait_for(main_x_window, ANSWER_S):

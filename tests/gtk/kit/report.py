@@ -17,6 +17,12 @@ def configure(game, fixtures_folder, source_folder):
     game_path, fixtures, source = game, fixtures_folder, source_folder
 
 
+def start_clock():
+    """The log's times count from now."""
+    global started_at
+    started_at = time.monotonic()
+
+
 def log(text):
     print("%7.2f %s" % (time.monotonic() - started_at if started_at else 0.0, text), flush=True)
 
