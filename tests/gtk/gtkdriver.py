@@ -25,7 +25,8 @@ two import each other in a loop (checked at import, below):
 A name of the kit, d.fail or d.game_frame, is looked up in the module that defines it at every
 use, so that the run's state (d.failures, d.game_process, ...) reads as it is now. The state is
 set through the kit's functions (d.configure(), d.start_clock(), d.start_game(), ...), never by
-assignment: d.game_frame = x would reach no module (main.py fails such a run).
+assignment: d.game_frame = x would reach no module (main.py fails such a run). gnomedriver.py,
+the steps of a GNOME session, builds on this module.
 """
 import ast
 import importlib
