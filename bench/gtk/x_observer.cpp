@@ -35,7 +35,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
-#include "gtk/bench/floor_colours.h"
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
 #include "testkit/clock.h"
@@ -46,6 +45,7 @@ extern char** environ;
 // The game's board area at start, below its menu bar at the bottom of the window.
 const int BOARD_WIDTH = 501;
 const int BOARD_HEIGHT = 330;
+const unsigned FLOOR_COLOURS[2] = {0xFF00FF, 0x00FFFF};
 const int TOLERANCE = 24;
 const double WAIT_LIMIT_MS = 8000;
 // A look without a reported change, in case one goes unreported; rare looks keep the X server free.

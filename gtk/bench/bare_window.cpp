@@ -7,14 +7,13 @@
 
 #include <gtk/gtk.h>
 
-#include "gtk/bench/floor_colours.h"
-
+// Neither colour is one of the benchmark's piece colours.
+static const double COLOURS[2][3] = {{1.0, 0.0, 1.0}, {0.0, 1.0, 1.0}};
 static int shownColour;
 
 static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer)
 {
-    const unsigned colour = FLOOR_COLOURS[shownColour];
-    cairo_set_source_rgb(cr, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, COLOURS[shownColour][0], COLOURS[shownColour][1], COLOURS[shownColour][2]);
     cairo_paint(cr);
     return TRUE;
 }
