@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "gtk/bundled_images.h"
+#include "gtk/decoder_process.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/menu_commands.h"
 #include "gtk/picture_file.h"
@@ -64,6 +65,7 @@ void EndProgram()
         return;
     }
     programEnding = true;
+    DropPictureDecode();
     StopAllTimers();
     ReleaseHeldPictures();
     gtk_main_quit();
@@ -143,10 +145,11 @@ static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
     return FALSE;
 }
 
-// As on Windows, moving the mouse over the window brings the arrow back.
+// As on Windows, moving the mouse over the window brings the arrow back; while a picture loads,
+// the wait cursor stays.
 static gboolean OnPointerMotion(GtkWidget*, GdkEventMotion*, gpointer)
 {
-    if (waitCursorShown) {
+    if (waitCursorShown && !PictureLoadRunning()) {
         ShowCursorShape(false);
     }
     return FALSE;
@@ -195,7 +198,8 @@ void RunCommand(int commandId)
     if (programEnding) {
         return;
     }
-    if (!RunMenuCommand(commandId)) {
+    // The tiles ignore clicks while a picture loads: the board is about to change.
+    if (!RunMenuCommand(commandId) && !PictureLoadRunning()) {
         TileCommand(boardArea, commandId);
     }
 }

@@ -1,5 +1,6 @@
 #include "gtk/menu_commands.h"
 
+#include "gtk/decoder_process.h"
 #include "gtk/dialogs.h"
 #include "gtk/main_window.h"
 #include "gtk/picture_file.h"
@@ -36,23 +37,36 @@ static void StartNewGame()
     ResetBoard(BoardArea());
 }
 
+bool PictureLoadRunning()
+{
+    return PictureDecodeRunning();
+}
+
+// A newer command than a running load's Open Image drops that load; the picture from before the
+// Open Image comes back, without a message.
+void DropPictureLoad()
+{
+    if (PictureDecodeRunning()) {
+        DropPictureDecode();
+        RestoreFallbackCopy();
+        gtk_widget_queue_draw(BoardArea());
+    }
+}
+
 static void AboutCommand()
 {
     RunAboutDialog();
 }
 
-static void OpenImageCommand()
+// Each Open Image's load has a number; the end of any but the last one started is dropped.
+static unsigned lastLoadNumber;
+
+static void OnPictureLoadEnded(unsigned loadNumber, cairo_surface_t* loaded)
 {
-    char* path = ChooseImageFile();
-    if (path == nullptr) {
+    if (loadNumber != lastLoadNumber) {
+        if (loaded != nullptr) cairo_surface_destroy(loaded);
         return;
     }
-    if (currentPicture != nullptr) {
-        KeepFallbackCopy();
-    }
-    ShowCursorShape(true);
-    cairo_surface_t* loaded = LoadPictureFile(path);
-    g_free(path);
     if (loaded != nullptr) {
         ReplaceCurrentPicture(loaded);
         ShowCursorShape(true);
@@ -64,8 +78,27 @@ static void OpenImageCommand()
     gtk_widget_queue_draw(BoardArea());
 }
 
+// The picture is decoded while the main loop runs: the dialog is gone at once, the window
+// repaints and the wait cursor shows until the load ends.
+static void OpenImageCommand()
+{
+    char* path = ChooseImageFile();
+    if (path == nullptr) {
+        return;
+    }
+    DropPictureLoad();
+    if (currentPicture != nullptr) {
+        KeepFallbackCopy();
+    }
+    ShowCursorShape(true);
+    StartPictureDecode(path, ++lastLoadNumber, OnPictureLoadEnded);
+    g_free(path);
+    gtk_widget_queue_draw(BoardArea());
+}
+
 static void ShuffleCommand()
 {
+    DropPictureLoad();
     ShowCursorShape(true);
     StartNewGame();
 }
@@ -77,6 +110,7 @@ static void ExitCommand()
 
 static void CaptureScreenCommand()
 {
+    DropPictureLoad();
     // The old picture stays on the tiles until the capture, which shows them, has been taken.
     ReplaceCurrentPicture(CaptureScreen());
     ShowCursorShape(true);

@@ -10,3 +10,9 @@ GtkWidget* CreateMenuBar();
 
 // Runs the menu command with this id; false when the id is not one of the six.
 bool RunMenuCommand(int commandId);
+
+// An Open Image's picture is being decoded.
+bool PictureLoadRunning();
+
+// Ends a running load, if any, as a newer command does: the picture from before comes back.
+void DropPictureLoad();

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "gtk/pictures.h"
-#include "pictures/picture_header.h"
-
 struct FileFilterEntry {
     const char* name;
     const char* patterns;  // separated by semicolons
@@ -29,7 +26,6 @@ static char* typedPath;
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
 static const char LOCATION_ENTRY_KEY[] = "tarvel-location-entry";
-static GdkPixbuf* decodedPicture;
 
 // Windows matches patterns in either case, and "*.*" matches every name, with a dot or without.
 static void AddPattern(GtkFileFilter* filter, const char* pattern)
@@ -233,62 +229,4 @@ char* ChooseImageFile()
     g_free(lastChosenPath);
     lastChosenPath = g_strdup(path);
     return path;
-}
-
-void ReleaseDecodedPicture()
-{
-    if (decodedPicture != nullptr) {
-        g_object_unref(decodedPicture);
-        decodedPicture = nullptr;
-    }
-}
-
-// A picture beyond the size limit is asked for at no size, on which gdk-pixbuf's decoders stop
-// before they allocate what the file claims (as gdk_pixbuf_get_file_info does); it is refused.
-static void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer tooLarge)
-{
-    if (!PictureSizeAllowed(width, height)) {
-        *static_cast<bool*>(tooLarge) = true;
-        gdk_pixbuf_loader_set_size(loader, 0, 0);
-    }
-}
-
-// The first frame of the file's picture, or none.
-static GdkPixbuf* DecodePicture(const guchar* bytes, gsize size)
-{
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    bool tooLarge = false;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &tooLarge);
-    const gboolean written = gdk_pixbuf_loader_write(loader, bytes, size, nullptr);
-    const gboolean closed = gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* picture = nullptr;
-    if (written && closed && !tooLarge) {
-        picture = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (picture != nullptr) {
-            g_object_ref(picture);
-        }
-    }
-    g_object_unref(loader);
-    return picture;
-}
-
-cairo_surface_t* LoadPictureFile(const char* path)
-{
-    gchar* contents = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(path, &contents, &size, nullptr)) {
-        return nullptr;
-    }
-    const guchar* bytes = reinterpret_cast<const guchar*>(contents);
-    if (!PictureHeaderAcceptable(bytes, size)) {
-        g_free(contents);
-        return nullptr;
-    }
-    ReleaseDecodedPicture();
-    decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
-    g_free(contents);
-    if (decodedPicture == nullptr) {
-        return nullptr;
-    }
-    return PictureFromPixbuf(decodedPicture);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Picture files: the open-file dialog, kept from one opening to the next, and the loader that
-// decodes a file with gdk-pixbuf after the header check of pictures/picture_header.h.
+// Picture files: the open-file dialog, kept from one opening to the next. The chosen file is
+// decoded by gtk/decoder_process.h.
 //
 // For a driver: the dialog is GTK's file chooser, titled "Open", with the buttons "Cancel" and
 // "Open" and six filters: "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)", "Bitmaps (*.bmp)",
@@ -13,11 +13,3 @@ void PrepareOpenFileDialog(GtkWindow* owner);
 
 // Runs the dialog; the chosen file's full path (g_free it), or none when the player cancelled.
 char* ChooseImageFile();
-
-// Reads the whole file and decodes it; a new picture owned by the caller, or none when the file
-// cannot be read, its header claims too large a picture or more bytes than the file has, or no
-// decoder takes it. A file that passes the header check replaces the decoded picture.
-cairo_surface_t* LoadPictureFile(const char* path);
-
-// Lets go of the picture of the last file that loaded.
-void ReleaseDecodedPicture();

@@ -2,8 +2,6 @@
 
 #include <gdk/gdk.h>
 
-#include "gtk/picture_file.h"
-
 cairo_surface_t* currentPicture;
 cairo_surface_t* previousPicture;
 
@@ -40,7 +38,6 @@ void ReleaseHeldPictures()
 {
     LetGo(&currentPicture);
     LetGo(&previousPicture);
-    ReleaseDecodedPicture();
 }
 
 cairo_surface_t* PictureFromPixbuf(const GdkPixbuf* pixbuf)

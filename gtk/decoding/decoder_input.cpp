@@ -1,0 +1,239 @@
+#include "gtk/decoding/decoder_input.h"
+
+#include <string.h>
+
+#include "pictures/picture_header.h"
+
+const size_t ICON_HEADER_BYTES = 6;
+const size_t ICON_ENTRY_BYTES = 16;
+const unsigned ICON_TYPE = 1;
+const unsigned CURSOR_TYPE = 2;
+const size_t BITMAP_INFO_HEADER_BYTES = 40;
+static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const size_t PNG_HEADER_END = 24;
+
+namespace {
+
+// Reads within [0, size) only; a read past the end fails instead.
+struct Cursor {
+    const unsigned char* bytes;
+    size_t size;
+
+    bool Has(size_t at, size_t count) const { return at <= size && count <= size - at; }
+    unsigned Little16(size_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
+    unsigned Little32(size_t at) const
+    {
+        return static_cast<unsigned>(bytes[at]) | (static_cast<unsigned>(bytes[at + 1]) << 8) |
+               (static_cast<unsigned>(bytes[at + 2]) << 16) | (static_cast<unsigned>(bytes[at + 3]) << 24);
+    }
+    unsigned Big32(size_t at) const
+    {
+        return (static_cast<unsigned>(bytes[at]) << 24) | (static_cast<unsigned>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned>(bytes[at + 2]) << 8) | static_cast<unsigned>(bytes[at + 3]);
+    }
+    bool Matches(size_t at, const void* what, size_t count) const
+    {
+        return Has(at, count) && memcmp(bytes + at, what, count) == 0;
+    }
+};
+
+struct FormatLoader {
+    const char* loaderName;
+    bool (*recognises)(const Cursor& c);
+};
+
+bool IsBitmap(const Cursor& c)
+{
+    return c.Matches(0, "BM", 2);
+}
+
+bool IsGif(const Cursor& c)
+{
+    return c.Matches(0, "GIF87a", 6) || c.Matches(0, "GIF89a", 6);
+}
+
+bool IsJpeg(const Cursor& c)
+{
+    static const unsigned char start[3] = {0xFF, 0xD8, 0xFF};
+    return c.Matches(0, start, sizeof start);
+}
+
+bool IsPng(const Cursor& c)
+{
+    return c.Matches(0, PNG_SIGNATURE, sizeof PNG_SIGNATURE);
+}
+
+bool IsTiff(const Cursor& c)
+{
+    return c.Matches(0, "II*\0", 4) || c.Matches(0, "MM\0*", 4);
+}
+
+bool IsIcon(const Cursor& c)
+{
+    if (!c.Has(0, ICON_HEADER_BYTES) || c.Little16(0) != 0) {
+        return false;
+    }
+    const unsigned type = c.Little16(2);
+    return (type == ICON_TYPE || type == CURSOR_TYPE) && c.Little16(4) > 0;
+}
+
+bool IsWebp(const Cursor& c)
+{
+    return c.Matches(0, "RIFF", 4) && c.Matches(8, "WEBP", 4);
+}
+
+// An ISO media file's brands: the major one and the compatible ones of its first box, "ftyp".
+bool HasBrand(const Cursor& c, const char* const* brands, size_t count)
+{
+    if (!c.Has(0, 12) || !c.Matches(4, "ftyp", 4)) {
+        return false;
+    }
+    const size_t boxSize = c.Big32(0);
+    if (boxSize < 16 || !c.Has(0, boxSize)) {
+        return false;
+    }
+    for (size_t at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4) {
+        for (size_t i = 0; i < count; ++i) {
+            if (c.Matches(at, brands[i], 4)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsAvif(const Cursor& c)
+{
+    static const char* const brands[] = {"avif", "avis"};
+    return HasBrand(c, brands, sizeof brands / sizeof brands[0]);
+}
+
+bool IsHeif(const Cursor& c)
+{
+    static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+    return !IsAvif(c) && HasBrand(c, brands, sizeof brands / sizeof brands[0]);
+}
+
+// The formats offered, each with its gdk-pixbuf loader; AVIF before HEIF, whose brands it shares.
+const FormatLoader FORMAT_LOADERS[] = {
+    {"bmp", IsBitmap}, {"gif", IsGif},   {"jpeg", IsJpeg}, {"png", IsPng},        {"tiff", IsTiff},
+    {"ico", IsIcon},   {"webp", IsWebp}, {"avif", IsAvif}, {"heif/avif", IsHeif},
+};
+
+// The size an image of an icon claims in its own header: a PNG's header chunk, or a bitmap
+// header whose height counts the mask's rows too.
+bool IconImageSize(const Cursor& c, IconEntry* entry)
+{
+    const Cursor image = {c.bytes + entry->offset, entry->size};
+    if (IsPng(image)) {
+        if (!image.Has(0, PNG_HEADER_END) || !image.Matches(12, "IHDR", 4)) {
+            return false;
+        }
+        entry->png = true;
+        entry->width = image.Big32(16);
+        entry->height = image.Big32(20);
+        return true;
+    }
+    if (!image.Has(0, BITMAP_INFO_HEADER_BYTES) || image.Little32(0) < BITMAP_INFO_HEADER_BYTES) {
+        return false;
+    }
+    entry->png = false;
+    entry->width = static_cast<int>(image.Little32(4));
+    const long long rows = static_cast<int>(image.Little32(8));
+    entry->height = (rows < 0 ? -rows : rows) / 2;
+    return true;
+}
+
+bool Larger(const IconEntry& a, const IconEntry& b)
+{
+    const long long pixelsA = a.width * a.height;
+    const long long pixelsB = b.width * b.height;
+    return pixelsA != pixelsB ? pixelsA > pixelsB : a.bitCount > b.bitCount;
+}
+
+}  // namespace
+
+bool FindLargestIconImage(const unsigned char* bytes, size_t size, IconEntry* entry)
+{
+    const Cursor c = {bytes, size};
+    if (!IsIcon(c)) {
+        return false;
+    }
+    const unsigned count = c.Little16(4);
+    bool found = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t at = ICON_HEADER_BYTES + i * ICON_ENTRY_BYTES;
+        if (!c.Has(at, ICON_ENTRY_BYTES)) {
+            break;
+        }
+        IconEntry candidate = {};
+        candidate.directoryAt = at;
+        candidate.size = c.Little32(at + 8);
+        candidate.offset = c.Little32(at + 12);
+        candidate.bitCount = c.Little16(at + 6);
+        if (candidate.size == 0 || !c.Has(candidate.offset, candidate.size) || !IconImageSize(c, &candidate)) {
+            continue;
+        }
+        // The sizes come from the image's own header, which its decoder reads, not the directory's.
+        if (!PictureSizeAllowed(candidate.width, candidate.height)) {
+            return false;
+        }
+        if (!found || Larger(candidate, *entry)) {
+            *entry = candidate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The icon file made of one image: gdk-pixbuf's icon loader refuses PNG images, and of several it
+// takes one by its own choice.
+static bool TakeLargestIconImage(std::vector<unsigned char>* bytes, const char** loaderName)
+{
+    IconEntry entry;
+    if (!FindLargestIconImage(bytes->data(), bytes->size(), &entry)) {
+        return false;
+    }
+    const unsigned char* first = bytes->data() + entry.offset;
+    std::vector<unsigned char> image;
+    if (entry.png) {
+        image.assign(first, first + entry.size);
+        *loaderName = "png";
+    } else {
+        // The header with a count of one, the chosen image's directory entry pointing just past it.
+        const size_t offset = ICON_HEADER_BYTES + ICON_ENTRY_BYTES;
+        image.assign(bytes->begin(), bytes->begin() + ICON_HEADER_BYTES);
+        image[4] = 1;
+        image[5] = 0;
+        const unsigned char* directory = bytes->data() + entry.directoryAt;
+        image.insert(image.end(), directory, directory + ICON_ENTRY_BYTES);
+        for (int i = 0; i < 4; ++i) {
+            image[ICON_HEADER_BYTES + 12 + i] = static_cast<unsigned char>(offset >> (8 * i));
+        }
+        image.insert(image.end(), first, first + entry.size);
+        *loaderName = "ico";
+    }
+    bytes->swap(image);
+    return true;
+}
+
+bool PrepareDecoderInput(std::vector<unsigned char>* bytes, const char** loaderName)
+{
+    const Cursor c = {bytes->data(), bytes->size()};
+    const FormatLoader* format = nullptr;
+    for (const FormatLoader& candidate : FORMAT_LOADERS) {
+        if (candidate.recognises(c)) {
+            format = &candidate;
+            break;
+        }
+    }
+    if (format == nullptr || !PictureHeaderAcceptable(bytes->data(), bytes->size())) {
+        return false;
+    }
+    *loaderName = format->loaderName;
+    if (format->recognises == IsIcon && !TakeLargestIconImage(bytes, loaderName)) {
+        return false;
+    }
+    // The image taken out of an icon is checked as a file of its own.
+    return PictureHeaderAcceptable(bytes->data(), bytes->size());
+}
