@@ -12,7 +12,7 @@
 
 // The decoder's limits: address space, processor time, wall-clock time (enforced by the game,
 // which kills it), open files; it may write no file of any size and leaves no core.
-const unsigned long long DECODER_ADDRESS_SPACE_BYTES = 2ULL * 1024 * 1024 * 1024;
+const unsigned long long DECODER_ADDRESS_SPACE_BYTES = 1ULL * 1024 * 1024 * 1024;
 const unsigned DECODER_PROCESSOR_SECONDS = 8;
 const unsigned DECODER_WALL_CLOCK_MS = 10000;
 const unsigned DECODER_OPEN_FILES = 32;

@@ -11,7 +11,7 @@ const size_t STRIDE_AT = 16;
 const size_t RESERVED_AT = 20;
 
 // The loaders of the formats offered; a name outside this list never reaches gdk-pixbuf.
-static const char* const OFFERED_LOADERS[] = {"bmp", "gif", "jpeg", "png", "tiff", "ico", "webp", "avif", "heif/avif"};
+static const char* const OFFERED_LOADERS[] = {"bmp", "gif", "jpeg", "png", "tiff", "ico", "webp", "heif/avif"};
 
 static unsigned Little32(const unsigned char* at)
 {

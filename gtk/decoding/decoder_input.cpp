@@ -102,22 +102,19 @@ bool HasBrand(const Cursor& c, const char* const* brands, size_t count)
     return false;
 }
 
-bool IsAvif(const Cursor& c)
+// AVIF and HEIF files: ISO media files of still pictures, AV1 or HEVC coded.
+bool IsHeif(const Cursor& c)
 {
-    static const char* const brands[] = {"avif", "avis"};
+    static const char* const brands[] = {"avif", "avis", "heic", "heix", "heim",
+                                         "heis", "hevc", "hevx", "mif1", "msf1"};
     return HasBrand(c, brands, sizeof brands / sizeof brands[0]);
 }
 
-bool IsHeif(const Cursor& c)
-{
-    static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
-    return !IsAvif(c) && HasBrand(c, brands, sizeof brands / sizeof brands[0]);
-}
-
-// The formats offered, each with its gdk-pixbuf loader; AVIF before HEIF, whose brands it shares.
+// The formats offered, each with its gdk-pixbuf loader. AVIF goes to libheif's loader with HEIF:
+// its colours match the source picture more closely than libavif's loader.
 const FormatLoader FORMAT_LOADERS[] = {
-    {"bmp", IsBitmap}, {"gif", IsGif},   {"jpeg", IsJpeg}, {"png", IsPng},        {"tiff", IsTiff},
-    {"ico", IsIcon},   {"webp", IsWebp}, {"avif", IsAvif}, {"heif/avif", IsHeif},
+    {"bmp", IsBitmap}, {"gif", IsGif},  {"jpeg", IsJpeg}, {"png", IsPng},
+    {"tiff", IsTiff},  {"ico", IsIcon}, {"webp", IsWebp}, {"heif/avif", IsHeif},
 };
 
 // The size an image of an icon claims in its own header: a PNG's header chunk, or a bitmap
