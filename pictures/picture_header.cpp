@@ -1,13 +1,13 @@
 #include "pictures/picture_header.h"
 
+#include "pictures/header_formats.h"
+
 #include <string.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-typedef unsigned long long Count;
 
 // Measured under Wine, both bitnesses: the GIF decoder keeps every frame at a byte a pixel before
 // it gives the first (a 1920 x 1080 animation of 130 frames adds 275 MB). The frames together may
@@ -38,14 +38,6 @@ unsigned Little32(const unsigned char* at)
 unsigned Big16(const unsigned char* at)
 {
     return (at[0] << 8) | at[1];
-}
-
-// Sides beyond the limits are refused; a zero side is left to the decoder, which has nothing to
-// allocate for it.
-bool ClaimedSizeAllowed(Count width, Count height)
-{
-    return width == 0 || height == 0 ||
-           PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
 }
 
 // The fields of a bitmap's file and info (or old core) header that the checks read.
@@ -87,7 +79,7 @@ bool ReadBitmapFields(const unsigned char* b, size_t size, BitmapFields* f)
     return true;
 }
 
-bool BitmapAcceptable(const unsigned char* b, size_t size)
+bool OldBitmapAcceptable(const unsigned char* b, size_t size)
 {
     BitmapFields f;
     if (!ReadBitmapFields(b, size, &f)) {
@@ -254,7 +246,7 @@ bool GifCodesValid(const unsigned char* b, size_t size, size_t at)
     return true;
 }
 
-bool GifAcceptable(const unsigned char* b, size_t size)
+bool OldGifAcceptable(const unsigned char* b, size_t size)
 {
     if (size < 13) {
         return false;
@@ -337,7 +329,7 @@ JpegFrameSearch FindJpegFrame(const unsigned char* b, size_t size, size_t* lengt
 }
 
 // Without a whole frame header there is no picture to decode.
-bool JpegAcceptable(const unsigned char* b, size_t size)
+bool OldJpegAcceptable(const unsigned char* b, size_t size)
 {
     size_t frame = 0;
     switch (FindJpegFrame(b, size, &frame)) {
@@ -435,7 +427,7 @@ bool HandlePlaceValid(const unsigned char* b, Count at, Count recordSize, unsign
 // The records of an enhanced metafile, each a type and a size, from the header record to the end
 // record; the player walks them by their sizes and trusts the header's count of bytes, so every
 // size must be whole, a multiple of 4 and within the file, and the end record must be there.
-bool EnhancedMetafileAcceptable(const unsigned char* b, size_t size)
+bool OldEnhancedMetafileAcceptable(const unsigned char* b, size_t size)
 {
     if (size < EMF_HANDLES_AT + 2) {
         return false;
@@ -479,7 +471,7 @@ bool MetafileMakesObject(unsigned function)
 // A placeable Windows metafile: its own 22-byte header, the metafile header (its size and the
 // file's in 16-bit words), then records of a size in words and a function, up to the end record
 // (function 0).
-bool PlaceableMetafileAcceptable(const unsigned char* b, size_t size)
+bool OldPlaceableMetafileAcceptable(const unsigned char* b, size_t size)
 {
     if (size < PLACEABLE_HEADER + METAFILE_HEADER) {
         return false;
@@ -518,13 +510,13 @@ bool PlaceableMetafileAcceptable(const unsigned char* b, size_t size)
     return false;
 }
 
-bool IsEnhancedMetafile(const unsigned char* bytes, size_t size)
+bool OldIsEnhancedMetafile(const unsigned char* bytes, size_t size)
 {
     return size >= EMF_SIGNATURE_AT + 4 && Little32(bytes) == EMR_HEADER &&
            memcmp(bytes + EMF_SIGNATURE_AT, " EMF", 4) == 0;
 }
 
-bool IsPlaceableMetafile(const unsigned char* bytes, size_t size)
+bool OldIsPlaceableMetafile(const unsigned char* bytes, size_t size)
 {
     return size >= 4 && Little32(bytes) == 0x9AC6CDD7u;
 }
@@ -557,7 +549,7 @@ Count TiffValue(const TiffReader& t, Count entry, Count i)
 
 // Every directory of a TIFF file, its entries, the values they point at and the strips or tiles
 // that they name must lie within the file: Wine's TIFF decoder copies what they say.
-bool TiffAcceptable(const unsigned char* b, size_t size)
+bool OldTiffAcceptable(const unsigned char* b, size_t size)
 {
     const unsigned TIFF_DIRECTORIES = 64;
     const unsigned STRIP_OFFSETS = 273, STRIP_BYTES = 279, TILE_OFFSETS = 324, TILE_BYTES = 325;
@@ -607,65 +599,102 @@ bool TiffAcceptable(const unsigned char* b, size_t size)
     return true;
 }
 
-bool IsTiff(const unsigned char* bytes, size_t size)
+bool OldIsTiff(const unsigned char* bytes, size_t size)
 {
     return size >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
                          (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
-unsigned Big32(const unsigned char* at)
-{
-    return (Big16(at) << 16) | Big16(at + 2);
-}
-
-const size_t PNG_SIGNATURE = 8;
-
-bool IsPng(const unsigned char* bytes, size_t size)
-{
-    return size >= PNG_SIGNATURE && memcmp(bytes, "\x89PNG\r\n\x1A\n", PNG_SIGNATURE) == 0;
-}
-
-// A PNG's chunks, each a length, a type, the data and a check value, must follow one another within
-// the file up to the end chunk: the decoder allocates what a length says before it reads (a 3 kB
-// file whose second chunk claimed 2 GB took that much under Wine). The header chunk comes first
-// and claims the picture's size.
-bool PngAcceptable(const unsigned char* b, size_t size)
-{
-    const Count CHUNK_FRAME = 12;
-    if (size < PNG_SIGNATURE + CHUNK_FRAME + 8 || memcmp(b + PNG_SIGNATURE + 4, "IHDR", 4) != 0 ||
-        !ClaimedSizeAllowed(Big32(b + PNG_SIGNATURE + 8), Big32(b + PNG_SIGNATURE + 12))) {
-        return false;
-    }
-    Count at = PNG_SIGNATURE;
-    while (at + CHUNK_FRAME <= size) {
-        const Count length = Big32(b + at);
-        if (at + CHUNK_FRAME + length > size) {
-            return false;
-        }
-        if (memcmp(b + at + 4, "IEND", 4) == 0) {
-            return true;
-        }
-        at += CHUNK_FRAME + length;
-    }
-    return false;
-}
-
-bool IsBitmap(const unsigned char* bytes, size_t size)
+bool OldIsBitmap(const unsigned char* bytes, size_t size)
 {
     return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-bool IsGif(const unsigned char* bytes, size_t size)
+bool OldIsGif(const unsigned char* bytes, size_t size)
 {
     return size >= 4 && memcmp(bytes, "GIF8", 4) == 0;
 }
 
-bool IsJpeg(const unsigned char* bytes, size_t size)
+bool OldIsJpeg(const unsigned char* bytes, size_t size)
 {
     return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 }  // namespace
+
+bool ClaimedSizeAllowed(Count width, Count height)
+{
+    return width == 0 || height == 0 ||
+           PictureSizeAllowed(static_cast<long long>(width), static_cast<long long>(height));
+}
+
+PictureFormat PictureHeaderFormat(const unsigned char* bytes, size_t size)
+{
+    const ByteReader file = ReaderOver(bytes, size);
+    if (OldIsBitmap(bytes, size)) {
+        return PICTURE_FORMAT_BITMAP;
+    }
+    if (OldIsGif(bytes, size)) {
+        return PICTURE_FORMAT_GIF;
+    }
+    if (OldIsJpeg(bytes, size)) {
+        return PICTURE_FORMAT_JPEG;
+    }
+    if (OldIsEnhancedMetafile(bytes, size)) {
+        return PICTURE_FORMAT_ENHANCED_METAFILE;
+    }
+    if (OldIsPlaceableMetafile(bytes, size)) {
+        return PICTURE_FORMAT_PLACEABLE_METAFILE;
+    }
+    if (OldIsTiff(bytes, size)) {
+        return PICTURE_FORMAT_TIFF;
+    }
+    if (IsPng(file)) {
+        return PICTURE_FORMAT_PNG;
+    }
+    if (IsWebp(file)) {
+        return PICTURE_FORMAT_WEBP;
+    }
+    const PictureFormat heif = HeifFamilyFormat(file);
+    if (heif != PICTURE_FORMAT_UNKNOWN) {
+        return heif;
+    }
+    if (IsIcon(file)) {
+        return PICTURE_FORMAT_ICON;
+    }
+    return PICTURE_FORMAT_UNKNOWN;
+}
+
+const char* PictureFormatName(PictureFormat format)
+{
+    switch (format) {
+    case PICTURE_FORMAT_BITMAP:
+        return "bmp";
+    case PICTURE_FORMAT_GIF:
+        return "gif";
+    case PICTURE_FORMAT_JPEG:
+        return "jpeg";
+    case PICTURE_FORMAT_ENHANCED_METAFILE:
+        return "emf";
+    case PICTURE_FORMAT_PLACEABLE_METAFILE:
+        return "wmf";
+    case PICTURE_FORMAT_TIFF:
+        return "tiff";
+    case PICTURE_FORMAT_PNG:
+        return "png";
+    case PICTURE_FORMAT_WEBP:
+        return "webp";
+    case PICTURE_FORMAT_AVIF:
+        return "avif";
+    case PICTURE_FORMAT_HEIF:
+        return "heif";
+    case PICTURE_FORMAT_ICON:
+        return "ico";
+    case PICTURE_FORMAT_UNKNOWN:
+        break;
+    }
+    return "";
+}
 
 bool PictureSizeAllowed(long long width, long long height)
 {
@@ -677,26 +706,31 @@ bool PictureSizeAllowed(long long width, long long height)
 
 bool PictureHeaderAcceptable(const unsigned char* bytes, size_t size)
 {
-    if (IsBitmap(bytes, size)) {
-        return BitmapAcceptable(bytes, size);
-    }
-    if (IsGif(bytes, size)) {
-        return GifAcceptable(bytes, size);
-    }
-    if (IsJpeg(bytes, size)) {
-        return JpegAcceptable(bytes, size);
-    }
-    if (IsEnhancedMetafile(bytes, size)) {
-        return EnhancedMetafileAcceptable(bytes, size);
-    }
-    if (IsPlaceableMetafile(bytes, size)) {
-        return PlaceableMetafileAcceptable(bytes, size);
-    }
-    if (IsTiff(bytes, size)) {
-        return TiffAcceptable(bytes, size);
-    }
-    if (IsPng(bytes, size)) {
-        return PngAcceptable(bytes, size);
+    const ByteReader file = ReaderOver(bytes, size);
+    switch (PictureHeaderFormat(bytes, size)) {
+    case PICTURE_FORMAT_BITMAP:
+        return OldBitmapAcceptable(bytes, size);
+    case PICTURE_FORMAT_GIF:
+        return OldGifAcceptable(bytes, size);
+    case PICTURE_FORMAT_JPEG:
+        return OldJpegAcceptable(bytes, size);
+    case PICTURE_FORMAT_ENHANCED_METAFILE:
+        return OldEnhancedMetafileAcceptable(bytes, size);
+    case PICTURE_FORMAT_PLACEABLE_METAFILE:
+        return OldPlaceableMetafileAcceptable(bytes, size);
+    case PICTURE_FORMAT_TIFF:
+        return OldTiffAcceptable(bytes, size);
+    case PICTURE_FORMAT_PNG:
+        return PngAcceptable(file);
+    case PICTURE_FORMAT_WEBP:
+        return WebpAcceptable(file);
+    case PICTURE_FORMAT_AVIF:
+    case PICTURE_FORMAT_HEIF:
+        return HeifAcceptable(file);
+    case PICTURE_FORMAT_ICON:
+        return IconAcceptable(file);
+    case PICTURE_FORMAT_UNKNOWN:
+        break;
     }
     return true;
 }
@@ -705,46 +739,22 @@ bool PictureHeaderClaimedSize(const unsigned char* bytes, size_t size, long long
 {
     BitmapFields bitmap;
     size_t frame = 0;
-    if (IsBitmap(bytes, size) && ReadBitmapFields(bytes, size, &bitmap)) {
+    if (OldIsBitmap(bytes, size) && ReadBitmapFields(bytes, size, &bitmap)) {
         *width = bitmap.width;
         *height = bitmap.height < 0 ? -bitmap.height : bitmap.height;
         return true;
     }
-    if (IsGif(bytes, size) && size >= 13) {
+    if (OldIsGif(bytes, size) && size >= 13) {
         const size_t frame = FirstGifFrame(bytes, size);
         const unsigned char* sides = frame < size ? bytes + frame + 5 : bytes + 6;
         *width = Little16(sides);
         *height = Little16(sides + 2);
         return true;
     }
-    if (IsJpeg(bytes, size) && FindJpegFrame(bytes, size, &frame) == FRAME_FOUND) {
+    if (OldIsJpeg(bytes, size) && FindJpegFrame(bytes, size, &frame) == FRAME_FOUND) {
         *width = Big16(bytes + frame + 5);
         *height = Big16(bytes + frame + 3);
         return true;
     }
     return false;
-}
-
-bool OleDecoderMayRead(const unsigned char* bytes, size_t size)
-{
-    // The OLE decoder takes any bytes that begin with two zero bytes for an icon or cursor file:
-    // a type (1 or 2), a count of 16-byte directory entries, then each image's size and place.
-    if (size < 2 || bytes[0] != 0 || bytes[1] != 0) {
-        return true;
-    }
-    if (size < 6) {
-        return false;
-    }
-    const unsigned type = Little16(bytes + 2);
-    const Count count = Little16(bytes + 4);
-    if ((type != 1 && type != 2) || count == 0 || 6 + 16 * count > size) {
-        return false;
-    }
-    for (Count entry = 0; entry < count; ++entry) {
-        const unsigned char* e = bytes + 6 + 16 * entry;
-        if (static_cast<Count>(Little32(e + 12)) + Little32(e + 8) > size) {
-            return false;
-        }
-    }
-    return true;
 }
