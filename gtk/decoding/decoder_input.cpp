@@ -6,8 +6,6 @@
 
 const size_t ICON_HEADER_BYTES = 6;
 const size_t ICON_ENTRY_BYTES = 16;
-const unsigned ICON_TYPE = 1;
-const unsigned CURSOR_TYPE = 2;
 const size_t BITMAP_INFO_HEADER_BYTES = 40;
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 const size_t PNG_HEADER_END = 24;
@@ -38,84 +36,22 @@ struct Cursor {
 };
 
 struct FormatLoader {
+    PictureFormat format;
     const char* loaderName;
-    bool (*recognises)(const Cursor& c);
 };
 
-bool IsBitmap(const Cursor& c)
-{
-    return c.Matches(0, "BM", 2);
-}
-
-bool IsGif(const Cursor& c)
-{
-    return c.Matches(0, "GIF87a", 6) || c.Matches(0, "GIF89a", 6);
-}
-
-bool IsJpeg(const Cursor& c)
-{
-    static const unsigned char start[3] = {0xFF, 0xD8, 0xFF};
-    return c.Matches(0, start, sizeof start);
-}
+// The formats offered, each with its gdk-pixbuf loader; any other is refused. AVIF goes to
+// libheif's loader with HEIF: its colours match the source picture more closely than libavif's.
+const FormatLoader FORMAT_LOADERS[] = {
+    {PICTURE_FORMAT_BITMAP, "bmp"}, {PICTURE_FORMAT_GIF, "gif"},        {PICTURE_FORMAT_JPEG, "jpeg"},
+    {PICTURE_FORMAT_PNG, "png"},    {PICTURE_FORMAT_TIFF, "tiff"},      {PICTURE_FORMAT_ICON, "ico"},
+    {PICTURE_FORMAT_WEBP, "webp"},  {PICTURE_FORMAT_AVIF, "heif/avif"}, {PICTURE_FORMAT_HEIF, "heif/avif"},
+};
 
 bool IsPng(const Cursor& c)
 {
     return c.Matches(0, PNG_SIGNATURE, sizeof PNG_SIGNATURE);
 }
-
-bool IsTiff(const Cursor& c)
-{
-    return c.Matches(0, "II*\0", 4) || c.Matches(0, "MM\0*", 4);
-}
-
-bool IsIcon(const Cursor& c)
-{
-    if (!c.Has(0, ICON_HEADER_BYTES) || c.Little16(0) != 0) {
-        return false;
-    }
-    const unsigned type = c.Little16(2);
-    return (type == ICON_TYPE || type == CURSOR_TYPE) && c.Little16(4) > 0;
-}
-
-bool IsWebp(const Cursor& c)
-{
-    return c.Matches(0, "RIFF", 4) && c.Matches(8, "WEBP", 4);
-}
-
-// An ISO media file's brands: the major one and the compatible ones of its first box, "ftyp".
-bool HasBrand(const Cursor& c, const char* const* brands, size_t count)
-{
-    if (!c.Has(0, 12) || !c.Matches(4, "ftyp", 4)) {
-        return false;
-    }
-    const size_t boxSize = c.Big32(0);
-    if (boxSize < 16 || !c.Has(0, boxSize)) {
-        return false;
-    }
-    for (size_t at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4) {
-        for (size_t i = 0; i < count; ++i) {
-            if (c.Matches(at, brands[i], 4)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// AVIF and HEIF files: ISO media files of still pictures, AV1 or HEVC coded.
-bool IsHeif(const Cursor& c)
-{
-    static const char* const brands[] = {"avif", "avis", "heic", "heix", "heim",
-                                         "heis", "hevc", "hevx", "mif1", "msf1"};
-    return HasBrand(c, brands, sizeof brands / sizeof brands[0]);
-}
-
-// The formats offered, each with its gdk-pixbuf loader. AVIF goes to libheif's loader with HEIF:
-// its colours match the source picture more closely than libavif's loader.
-const FormatLoader FORMAT_LOADERS[] = {
-    {"bmp", IsBitmap}, {"gif", IsGif},  {"jpeg", IsJpeg}, {"png", IsPng},
-    {"tiff", IsTiff},  {"ico", IsIcon}, {"webp", IsWebp}, {"heif/avif", IsHeif},
-};
 
 // The size an image of an icon claims in its own header: a PNG's header chunk, or a bitmap
 // header whose height counts the mask's rows too.
@@ -153,7 +89,7 @@ bool Larger(const IconEntry& a, const IconEntry& b)
 bool FindLargestIconImage(const unsigned char* bytes, size_t size, IconEntry* entry)
 {
     const Cursor c = {bytes, size};
-    if (!IsIcon(c)) {
+    if (PictureHeaderFormat(bytes, size) != PICTURE_FORMAT_ICON || !c.Has(0, ICON_HEADER_BYTES)) {
         return false;
     }
     const unsigned count = c.Little16(4);
@@ -216,19 +152,18 @@ static bool TakeLargestIconImage(std::vector<unsigned char>* bytes, const char**
 
 bool PrepareDecoderInput(std::vector<unsigned char>* bytes, const char** loaderName)
 {
-    const Cursor c = {bytes->data(), bytes->size()};
-    const FormatLoader* format = nullptr;
+    const PictureFormat format = PictureHeaderFormat(bytes->data(), bytes->size());
+    const FormatLoader* offered = nullptr;
     for (const FormatLoader& candidate : FORMAT_LOADERS) {
-        if (candidate.recognises(c)) {
-            format = &candidate;
-            break;
+        if (candidate.format == format) {
+            offered = &candidate;
         }
     }
-    if (format == nullptr || !PictureHeaderAcceptable(bytes->data(), bytes->size())) {
+    if (offered == nullptr || !PictureHeaderAcceptable(bytes->data(), bytes->size())) {
         return false;
     }
-    *loaderName = format->loaderName;
-    if (format->recognises == IsIcon && !TakeLargestIconImage(bytes, loaderName)) {
+    *loaderName = offered->loaderName;
+    if (format == PICTURE_FORMAT_ICON && !TakeLargestIconImage(bytes, loaderName)) {
         return false;
     }
     // The image taken out of an icon is checked as a file of its own.
