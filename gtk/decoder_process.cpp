@@ -320,17 +320,8 @@ static gboolean OnInputWritable(gint, GIOCondition, gpointer id)
     return G_SOURCE_REMOVE;
 }
 
-static gboolean OnWallClockLimit(gpointer id)
-{
-    DecodeRun* run = RunWithId(id);
-    if (run != nullptr) {
-        run->timer = 0;
-        FinishRun(run, false);
-    }
-    return G_SOURCE_REMOVE;
-}
-
-static gboolean ReportRefusal(gpointer id)
+// At the wall-clock limit, or for a file refused at once: the load fails.
+static gboolean FailOnTimer(gpointer id)
 {
     DecodeRun* run = RunWithId(id);
     if (run != nullptr) {
@@ -377,7 +368,7 @@ static bool StartDecoder(DecodeRun* run, const char* loaderName)
     run->inSource = g_unix_fd_add(run->inFd, G_IO_OUT, OnInputWritable, id);
     run->outSource =
         g_unix_fd_add(run->outFd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnAnswerReadable, id);
-    run->timer = g_timeout_add(DECODER_WALL_CLOCK_MS, OnWallClockLimit, id);
+    run->timer = g_timeout_add(DECODER_WALL_CLOCK_MS, FailOnTimer, id);
     return true;
 }
 
@@ -401,7 +392,7 @@ void StartPictureDecode(const char* path, unsigned loadNumber, PictureDecodeEnde
         RemoveSource(&run->inSource);
         RemoveSource(&run->outSource);
         RemoveSource(&run->timer);
-        run->timer = g_idle_add(ReportRefusal, GUINT_TO_POINTER(run->id));
+        run->timer = g_idle_add(FailOnTimer, GUINT_TO_POINTER(run->id));
     }
 }
 

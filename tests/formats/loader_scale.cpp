@@ -104,14 +104,11 @@ static int MutateFolder(const std::string& seeds, const std::string& out, unsign
     CreateDirectoryA(out.c_str(), NULL);
     for (const std::string& old : FilesOf(out)) DeleteFileA((out + "\\" + old).c_str());
     for (unsigned i = 0; i < count; ++i) {
-        Random r = MutationRandom(seed, i);
-        size_t which = i % pictures.size();
-        Bytes bytes = pictures[which];
-        const char* kind = Mutate(&r, &bytes);
-        char name[64];
-        snprintf(name, sizeof name, "%06u-%s-", i, kind);
+        Bytes bytes;
+        std::string name;
+        const size_t which = MutateNth(pictures, seed, i, &bytes, &name);
         if (!WriteBytes(out + "\\" + name + stems[which], bytes)) {
-            fprintf(stderr, "cannot write %s\n", name);
+            fprintf(stderr, "cannot write %s\n", name.c_str());
             return 2;
         }
     }

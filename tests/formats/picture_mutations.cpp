@@ -1,15 +1,9 @@
 #include "picture_mutations.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
-
-Random MutationRandom(unsigned seed, unsigned i)
-{
-    Random r = {(static_cast<unsigned long long>(seed) << 32 | i) * 0x9E3779B97F4A7C15ULL | 1};
-    r.Next();
-    return r;
-}
 
 const char* FormatOf(const Bytes& b)
 {
@@ -141,4 +135,17 @@ const char* Mutate(Random* r, Bytes* b)
         return "cut-flip";
     }
     }
+}
+
+size_t MutateNth(const std::vector<Bytes>& pictures, unsigned seed, unsigned i, Bytes* bytes, std::string* name)
+{
+    Random r = {(static_cast<unsigned long long>(seed) << 32 | i) * 0x9E3779B97F4A7C15ULL | 1};
+    r.Next();
+    const size_t which = i % pictures.size();
+    *bytes = pictures[which];
+    const char* kind = Mutate(&r, bytes);
+    char start[64];
+    snprintf(start, sizeof start, "%06u-%s-", i, kind);
+    *name = start;
+    return which;
 }

@@ -22,11 +22,12 @@ struct Random {
     size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
 };
 
-// The generator of the i-th damaged file of a run with this seed.
-Random MutationRandom(unsigned seed, unsigned i);
-
 // The format the bytes begin as, in lower case ("other" for none known here).
 const char* FormatOf(const Bytes& b);
 
 // Damages the bytes one way, drawn from the generator; gives the way's name.
 const char* Mutate(Random* r, Bytes* b);
+
+// The i-th damaged file of a run with this seed: a copy of one of the pictures, damaged, and the
+// start of its name (its number and the way); gives which picture it was made from.
+size_t MutateNth(const std::vector<Bytes>& pictures, unsigned seed, unsigned i, Bytes* bytes, std::string* name);

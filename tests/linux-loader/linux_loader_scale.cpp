@@ -88,14 +88,11 @@ static int MutateFolder(const std::string& seeds, const std::string& out, unsign
     g_mkdir_with_parents(out.c_str(), 0755);
     for (const std::string& old : FilesOf(out)) unlink((out + "/" + old).c_str());
     for (unsigned i = 0; i < count; ++i) {
-        Random r = MutationRandom(seed, i);
-        const size_t which = i % pictures.size();
-        Bytes bytes = pictures[which];
-        const char* kind = Mutate(&r, &bytes);
-        char name[64];
-        snprintf(name, sizeof name, "%06u-%s-", i, kind);
+        Bytes bytes;
+        std::string name;
+        const size_t which = MutateNth(pictures, seed, i, &bytes, &name);
         if (!WriteBytes(out + "/" + name + stems[which], bytes)) {
-            fprintf(stderr, "cannot write %s\n", name);
+            fprintf(stderr, "cannot write %s\n", name.c_str());
             return 2;
         }
     }
