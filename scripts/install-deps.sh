@@ -19,7 +19,7 @@ PACKAGES=(
   xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
   libx11-dev libxdamage-dev libxtst-dev
   gnuplot-nox git
-  libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
+  libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf libseccomp-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
   python3-gi gir1.2-gtk-3.0 libglib2.0-bin fonts-dejavu-core

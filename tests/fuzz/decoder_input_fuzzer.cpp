@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* loaderName = nullptr;
     if (PrepareDecoderInput(&bytes, &loaderName)) {
         Require(loaderName != nullptr && DecoderLoaderOffered(loaderName));
-        Require(bytes.size() <= size);
+        // An icon's image alone, behind a directory of one entry at most.
+        Require(bytes.size() <= size + 6 + 16);
     }
     DecoderAnswer answer;
     if (size >= DECODER_ANSWER_HEADER_BYTES && ReadDecoderAnswerHeader(data, DECODER_ANSWER_HEADER_BYTES, &answer)) {

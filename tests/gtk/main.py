@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtkdriver as d  # noqa: E402
 import scenario_about  # noqa: E402
 import scenario_board  # noqa: E402
+import scenario_hostile  # noqa: E402
 import scenario_menu  # noqa: E402
 import scenario_play  # noqa: E402
 import scenario_robustness  # noqa: E402
@@ -27,6 +28,7 @@ SCENARIOS = {
     "about": scenario_about.run_about,
     "corpus": scenario_robustness.run_corpus,
     "soak": scenario_robustness.run_soak,
+    "hostile": scenario_hostile.run_hostile,
 }
 
 

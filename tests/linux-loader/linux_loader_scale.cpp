@@ -7,6 +7,7 @@
 //   tarvel_linux_loader_scale run <folder> <results.tsv> <findings folder>
 //   tarvel_linux_loader_scale scale <seed folder> <regressions folder> <out folder> <count> <seed>
 //                                   <results.tsv> <findings folder>
+//       the damaged copies, the seeds themselves and the kept regression cases, then the run
 //   tarvel_linux_loader_scale worker <folder> <first index>   (started by run)
 // A crash or hang of the worker, a file left in its temporary folder, open files or resident
 // memory that grow beyond their bounds are faults: the file is copied into the findings folder
@@ -333,7 +334,11 @@ static int Scale(const char* self, char** argv)
     const int made =
         MutateFolder(argv[2], out, static_cast<unsigned>(atol(argv[5])), static_cast<unsigned>(atol(argv[6])));
     if (made != 0) return made;
-    // The kept regression cases join the damaged files.
+    // The seed pictures themselves and the kept regression cases join the damaged files.
+    for (const std::string& name : FilesOf(argv[2])) {
+        Bytes bytes;
+        if (ReadBytes(std::string(argv[2]) + "/" + name, &bytes)) WriteBytes(out + "/seed-" + name, bytes);
+    }
     const std::string regressions = argv[3];
     for (const std::string& name : FilesOf(regressions)) {
         Bytes bytes;
