@@ -16,6 +16,8 @@ for file in "$out"/findings/*; do
   cp "$file" "$regressions/"
   echo "run-scale: finding kept as $regressions/$(basename "$file")"
 done
+# The damaged files take gigabytes in the long run; the findings are kept above.
+rm -rf "$out/files"
 if [ -n "$(ls -A "$scratch")" ]; then
   echo "run-scale: left in the temporary folder: $(ls -A "$scratch")"
   status=1
