@@ -4,7 +4,8 @@
 # files). Each gives "File did not load properly." within 15 s of the dialog's closing, with the
 # picture from before back on the tiles; the window answers the accessibility bus within 1 s all
 # through the load, and the game's temporary folder is empty afterwards. An icon whose largest
-# image is a PNG loads that image.
+# image is a PNG loads that image. While a slow load runs the tiles ignore clicks, and a newer
+# command drops the load.
 import base64
 import os
 import select
@@ -247,6 +248,41 @@ def run_case(case, before, game_temporary):
     return good
 
 
+def run_newer_command(slow_path, game_temporary):
+    """While a slow load runs, the tiles ignore clicks, and Capture Screen drops the load: a new
+    game on the capture, and no message when the decoder would have been stopped."""
+    if not d.wait_for_play(20):
+        return False
+    was = d.read_board()
+    if not d.open_image(slow_path):
+        return False
+    good = True
+    tile = d.next_solving_move(was)
+    if tile and d.click_tile(was, tile):
+        time.sleep(0.5)
+        now = d.read_board()
+        if any(now["slot"].get(t) != was["slot"].get(t) for t in range(1, 26)):
+            good = d.fail("a click on tile %d while a picture loads changes nothing; the board moved" % tile)
+        else:
+            d.ok("a click on a tile while a picture loads changes nothing")
+    if not d.choose_menu_item("Game", "Capture Screen", d.BY_MOUSE):
+        return False
+    if not d.wait_for_play(20):
+        return d.fail("Capture Screen during a load starts a new game that gets to play")
+    now = d.read_board()
+    if all(now["slot"].get(t) == was["slot"].get(t) for t in range(1, 26)):
+        good = d.fail("Capture Screen during a load starts a new game; the board is as before")
+    # The decoder would have been stopped 10 s after the load began; its end must never show.
+    if d.wait_for(d.message_box, MESSAGE_WITHIN_S):
+        good = d.fail("a load that a newer command dropped gives no message; \"%s\" came" % d.message_text(
+            d.message_box()))
+        d.close_message_box(d.message_box())
+    left = os.listdir(game_temporary)
+    if left:
+        good = d.fail("nothing is left in the game's temporary folder after a dropped load; %s are" % left)
+    return d.ok("Capture Screen during a load: a new game, and the load dropped") if good else False
+
+
 def run_hostile(args):
     work = tempfile.mkdtemp(prefix="tv.", dir="/tmp")
     game_temporary = tempfile.mkdtemp(prefix="tv.", dir="/tmp")
@@ -273,7 +309,9 @@ def run_hostile(args):
                 # Back to the known picture for the cases that follow.
                 if not d.open_image(d.fixture("reversed.bmp")) or not d.wait_for_play(20):
                     return False
-        return good
+        slow = next(path for _, path, _ in cases if path.endswith("scans.jpg"))
+        d.log("case: Capture Screen while a slow picture loads")
+        return run_newer_command(slow, game_temporary) and good
     finally:
         d.stop_game()
         shutil.rmtree(work, ignore_errors=True)
