@@ -30,7 +30,7 @@ namespace {
 
 struct DecodeRun {
     unsigned id;
-    unsigned loadNumber;
+    int loadNumber;
     PictureDecodeEnded ended;
     GSubprocess* child;
     GCancellable* waiting;
@@ -159,7 +159,7 @@ static void FinishRun(DecodeRun* run, bool decoded)
         picture = run->picture;
         run->picture = nullptr;
     }
-    const unsigned loadNumber = run->loadNumber;
+    const int loadNumber = run->loadNumber;
     const PictureDecodeEnded ended = run->ended;
     running = nullptr;
     EndRun(run);
@@ -372,7 +372,7 @@ static bool StartDecoder(DecodeRun* run, const char* loaderName)
     return true;
 }
 
-void StartPictureDecode(const char* path, unsigned loadNumber, PictureDecodeEnded ended)
+void StartPictureDecode(const char* path, int loadNumber, PictureDecodeEnded ended)
 {
     // A decoder that ends before it has read the whole file must not end the game with it.
     signal(SIGPIPE, SIG_IGN);

@@ -19,11 +19,11 @@ const unsigned DECODER_OPEN_FILES = 32;
 
 // Called from the main loop once the load has ended: the picture (the callee takes it over) or
 // none when the file did not load.
-typedef void (*PictureDecodeEnded)(unsigned loadNumber, cairo_surface_t* picture);
+typedef void (*PictureDecodeEnded)(int loadNumber, cairo_surface_t* picture);
 
 // Starts the load of a file; it always ends in one call to `ended`, from the main loop, unless it
 // is dropped first. A load that was still running is dropped.
-void StartPictureDecode(const char* path, unsigned loadNumber, PictureDecodeEnded ended);
+void StartPictureDecode(const char* path, int loadNumber, PictureDecodeEnded ended);
 
 // Ends the running load, if any, without its call: the decoder is killed and its folder removed.
 void DropPictureDecode();

@@ -132,7 +132,7 @@ static bool loadEnded;
 static int loadedWidth;
 static int loadedHeight;
 
-static void OnLoadEnded(unsigned, cairo_surface_t* picture)
+static void OnLoadEnded(int, cairo_surface_t* picture)
 {
     loadEnded = true;
     loadedWidth = picture != nullptr ? cairo_image_surface_get_width(picture) : 0;
@@ -149,7 +149,7 @@ static int Worker(const std::string& folder, size_t first)
         fflush(stdout);
         const gint64 started = g_get_monotonic_time();
         loadEnded = false;
-        StartPictureDecode((folder + "/" + names[i]).c_str(), static_cast<unsigned>(i), OnLoadEnded);
+        StartPictureDecode((folder + "/" + names[i]).c_str(), static_cast<int>(i), OnLoadEnded);
         while (!loadEnded) g_main_context_iteration(nullptr, TRUE);
         const long ms = static_cast<long>((g_get_monotonic_time() - started) / 1000);
         printf("end\t%zu\t%s\t%d\t%d\t%ld\t%ld\t%d\t%d\n", i, loadedWidth > 0 ? "loaded" : "refused", loadedWidth,
