@@ -17,6 +17,11 @@ ByteReader SubReader(const ByteReader& reader, unsigned long long from, unsigned
     return ReaderOver(reader.bytes + from, static_cast<size_t>(count));
 }
 
+bool RangeWithin(const ByteReader& reader, unsigned long long from, unsigned long long count)
+{
+    return SubReader(reader, from, count).ok;
+}
+
 ByteReader TakeReader(ByteReader* reader, unsigned long long count)
 {
     ByteReader taken = SubReader(*reader, reader->at, count);

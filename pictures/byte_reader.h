@@ -36,6 +36,10 @@ bool PeekByte(const ByteReader& reader, unsigned* value);
 bool Skip(ByteReader* reader, unsigned long long count);
 bool SeekTo(ByteReader* reader, unsigned long long place);
 
+// True when count bytes from the place from lie within the reader's range, as a picture's
+// data must lie where its header says.
+bool RangeWithin(const ByteReader& reader, unsigned long long from, unsigned long long count);
+
 // Bytes left after the reader's place.
 size_t Remaining(const ByteReader& reader);
 bool AtEnd(const ByteReader& reader);

@@ -26,6 +26,8 @@ bool JpegClaimedSize(ByteReader file, long long* width, long long* height);
 
 bool IsPng(ByteReader file);
 bool PngAcceptable(ByteReader file);
+// A PNG's header chunk's width and height; false when the file is cut before them.
+bool PngClaimedSize(ByteReader file, Count* width, Count* height);
 
 bool IsTiff(ByteReader file);
 bool TiffAcceptable(ByteReader file);
@@ -44,7 +46,3 @@ bool HeifAcceptable(ByteReader file);
 
 bool IsIcon(ByteReader file);
 bool IconAcceptable(ByteReader file);
-bool IconDirectoryWhole(ByteReader file);
-
-// A PNG's header chunk's width and height; false when the file is cut before them.
-bool PngClaimedSize(ByteReader file, Count* width, Count* height);

@@ -110,12 +110,16 @@ bool ExtentsAllowed(ByteReader boxes, int depth, Count* extents)
 PictureFormat HeifFamilyFormat(ByteReader file)
 {
     ByteReader whole = file;
-    Box box;
+    Box box = {};
     const bool boxWhole = NextBox(&file, &box);
     if (!TypeIs(box, "ftyp")) {
         return PICTURE_FORMAT_UNKNOWN;
     }
-    ByteReader brands = boxWhole ? box.contents : SubReader(whole, 8, whole.size < 8 ? 0 : whole.size - 8);
+    ByteReader brands = box.contents;
+    if (!boxWhole) {
+        Skip(&whole, 8);
+        brands = TakeReader(&whole, Remaining(whole));
+    }
     char brand[4];
     for (int i = 0; i < 4; ++i) {
         brand[i] = static_cast<char>(ReadByte(&brands));
@@ -129,9 +133,12 @@ PictureFormat HeifFamilyFormat(ByteReader file)
         return format;
     }
     Skip(&brands, 4);
-    while (Remaining(brands) >= 4) {
+    while (!AtEnd(brands)) {
         for (int i = 0; i < 4; ++i) {
             brand[i] = static_cast<char>(ReadByte(&brands));
+        }
+        if (!brands.ok) {
+            break;
         }
         const PictureFormat compatible = BrandFormat(brand);
         if (compatible == PICTURE_FORMAT_AVIF) {

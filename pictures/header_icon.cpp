@@ -51,9 +51,9 @@ bool IsIcon(ByteReader file)
     return ReadDirectoryStart(&file, &type, &count) && file.ok && (type == 1 || type == 2) && count > 0;
 }
 
-// The directory's own sizes never pass the limits; each image's header is what the decoder
-// allocates by. A directory or image cut short is the decoders' to judge (and the OLE decoder is
-// kept from it by IconDirectoryWhole).
+// The directory's own sizes (a byte each, 0 meaning 256) never pass the limits; each image's own
+// header claims the size of the picture decoded from it. A directory or image cut short is the
+// decoders' to judge (and the OLE decoder is kept from it by OleDecoderMayRead).
 bool IconAcceptable(ByteReader file)
 {
     unsigned type = 0;
@@ -93,7 +93,7 @@ bool OleDecoderMayRead(const unsigned char* bytes, size_t size)
         Skip(&directory, 8);
         const Count imageBytes = ReadLittle32(&directory);
         const Count place = ReadLittle32(&directory);
-        if (place + imageBytes > size) {
+        if (!RangeWithin(file, place, imageBytes)) {
             return false;
         }
     }

@@ -1,39 +1,15 @@
 #include "gtk/decoding/decoder_input.h"
 
-#include <string.h>
 
+#include "pictures/byte_reader.h"
 #include "pictures/picture_header.h"
 
 const size_t ICON_HEADER_BYTES = 6;
 const size_t ICON_ENTRY_BYTES = 16;
 const size_t BITMAP_INFO_HEADER_BYTES = 40;
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-const size_t PNG_HEADER_END = 24;
 
 namespace {
-
-// Reads within [0, size) only; a read past the end fails instead.
-struct Cursor {
-    const unsigned char* bytes;
-    size_t size;
-
-    bool Has(size_t at, size_t count) const { return at <= size && count <= size - at; }
-    unsigned Little16(size_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
-    unsigned Little32(size_t at) const
-    {
-        return static_cast<unsigned>(bytes[at]) | (static_cast<unsigned>(bytes[at + 1]) << 8) |
-               (static_cast<unsigned>(bytes[at + 2]) << 16) | (static_cast<unsigned>(bytes[at + 3]) << 24);
-    }
-    unsigned Big32(size_t at) const
-    {
-        return (static_cast<unsigned>(bytes[at]) << 24) | (static_cast<unsigned>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned>(bytes[at + 2]) << 8) | static_cast<unsigned>(bytes[at + 3]);
-    }
-    bool Matches(size_t at, const void* what, size_t count) const
-    {
-        return Has(at, count) && memcmp(bytes + at, what, count) == 0;
-    }
-};
 
 struct FormatLoader {
     PictureFormat format;
@@ -48,33 +24,25 @@ const FormatLoader FORMAT_LOADERS[] = {
     {PICTURE_FORMAT_WEBP, "webp"},  {PICTURE_FORMAT_AVIF, "heif/avif"}, {PICTURE_FORMAT_HEIF, "heif/avif"},
 };
 
-bool IsPng(const Cursor& c)
-{
-    return c.Matches(0, PNG_SIGNATURE, sizeof PNG_SIGNATURE);
-}
-
 // The size an image of an icon claims in its own header: a PNG's header chunk, or a bitmap
 // header whose height counts the mask's rows too.
-bool IconImageSize(const Cursor& c, IconEntry* entry)
+bool IconImageSize(ByteReader image, IconEntry* entry)
 {
-    const Cursor image = {c.bytes + entry->offset, entry->size};
-    if (IsPng(image)) {
-        if (!image.Has(0, PNG_HEADER_END) || !image.Matches(12, "IHDR", 4)) {
-            return false;
-        }
+    if (ReadMatches(&image, reinterpret_cast<const char*>(PNG_SIGNATURE), sizeof PNG_SIGNATURE)) {
+        Skip(&image, 4);
+        const bool header = ReadMatches(&image, "IHDR", 4);
         entry->png = true;
-        entry->width = image.Big32(16);
-        entry->height = image.Big32(20);
-        return true;
+        entry->width = ReadBig32(&image);
+        entry->height = ReadBig32(&image);
+        return header && image.ok;
     }
-    if (!image.Has(0, BITMAP_INFO_HEADER_BYTES) || image.Little32(0) < BITMAP_INFO_HEADER_BYTES) {
-        return false;
-    }
+    SeekTo(&image, 0);
+    const unsigned headerSize = ReadLittle32(&image);
     entry->png = false;
-    entry->width = static_cast<int>(image.Little32(4));
-    const long long rows = static_cast<int>(image.Little32(8));
+    entry->width = static_cast<int>(ReadLittle32(&image));
+    const long long rows = static_cast<int>(ReadLittle32(&image));
     entry->height = (rows < 0 ? -rows : rows) / 2;
-    return true;
+    return image.ok && headerSize >= BITMAP_INFO_HEADER_BYTES && RangeWithin(image, 0, BITMAP_INFO_HEADER_BYTES);
 }
 
 bool Larger(const IconEntry& a, const IconEntry& b)
@@ -88,23 +56,23 @@ bool Larger(const IconEntry& a, const IconEntry& b)
 
 bool FindLargestIconImage(const unsigned char* bytes, size_t size, IconEntry* entry)
 {
-    const Cursor c = {bytes, size};
-    if (PictureHeaderFormat(bytes, size) != PICTURE_FORMAT_ICON || !c.Has(0, ICON_HEADER_BYTES)) {
+    if (PictureHeaderFormat(bytes, size) != PICTURE_FORMAT_ICON) {
         return false;
     }
-    const unsigned count = c.Little16(4);
+    ByteReader file = ReaderOver(bytes, size);
+    Skip(&file, 4);
+    const unsigned count = ReadLittle16(&file);
     bool found = false;
-    for (unsigned i = 0; i < count; ++i) {
-        const size_t at = ICON_HEADER_BYTES + i * ICON_ENTRY_BYTES;
-        if (!c.Has(at, ICON_ENTRY_BYTES)) {
-            break;
-        }
+    for (unsigned i = 0; i < count && file.ok; ++i) {
         IconEntry candidate = {};
-        candidate.directoryAt = at;
-        candidate.size = c.Little32(at + 8);
-        candidate.offset = c.Little32(at + 12);
-        candidate.bitCount = c.Little16(at + 6);
-        if (candidate.size == 0 || !c.Has(candidate.offset, candidate.size) || !IconImageSize(c, &candidate)) {
+        candidate.directoryAt = file.at;
+        ByteReader directoryEntry = TakeReader(&file, ICON_ENTRY_BYTES);
+        Skip(&directoryEntry, 6);
+        candidate.bitCount = ReadLittle16(&directoryEntry);
+        candidate.size = ReadLittle32(&directoryEntry);
+        candidate.offset = ReadLittle32(&directoryEntry);
+        const ByteReader image = SubReader(file, candidate.offset, candidate.size);
+        if (!directoryEntry.ok || candidate.size == 0 || !image.ok || !IconImageSize(image, &candidate)) {
             continue;
         }
         // The sizes come from the image's own header, which its decoder reads, not the directory's.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-typedef std::vector<unsigned char> Bytes;
+#include "testkit/files.h"
 
 // xorshift64*: the same stream for the same seed on every machine.
 struct Random {

@@ -56,21 +56,6 @@ static std::vector<std::string> FilesOf(const std::string& folder)
     return names;
 }
 
-static bool ReadBytes(const std::string& path, Bytes* bytes)
-{
-    gchar* contents = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &size, nullptr)) return false;
-    bytes->assign(contents, contents + size);
-    g_free(contents);
-    return true;
-}
-
-static bool WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    return g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(bytes.data()), bytes.size(), nullptr);
-}
-
 static int MutateFolder(const std::string& seeds, const std::string& out, unsigned count, unsigned seed)
 {
     std::vector<Bytes> pictures;

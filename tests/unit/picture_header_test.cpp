@@ -592,23 +592,41 @@ TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
 
 // ---- TIFF -----------------------------------------------------------------------------------
 
-// A little-endian TIFF of 4 x 2 grey pixels: the header, one directory of 7 entries at offset 8
-// (width, height, bits, compression, photometric, strip offset, strip bytes) and the 8 pixels.
-static Bytes MakeTiff()
+// A TIFF of width x height grey pixels (4 x 2 unless told), little-endian unless told: the header,
+// one directory of 7 entries at offset 8 (width, height, bits, compression, photometric, strip
+// offset, strip bytes; each a short but where told) and the 8 pixels.
+struct TiffShape {
+    unsigned width = 4;
+    unsigned height = 2;
+    bool big = false;
+    unsigned widthType = 3;
+    unsigned heightType = 3;
+};
+
+static Bytes MakeTiff(const TiffShape& shape = TiffShape())
 {
     Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    const unsigned entries[][3] = {
-        {256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
+    if (shape.big) b = {'M', 'M', 0, 42, 0, 0, 0, 8};
+    const unsigned entries[][3] = {{256, shape.widthType, shape.width},
+                                   {257, shape.heightType, shape.height},
+                                   {258, 3, 8},
+                                   {259, 3, 1},
+                                   {262, 3, 1},
+                                   {273, 4, 8 + 2 + 7 * 12 + 4},
+                                   {279, 4, 8}};
     b.resize(8 + 2 + 7 * 12 + 4 + 8, 0x80);
-    PutLittle(&b, 8, 7, 2);
+    void (*put)(Bytes*, size_t, unsigned, int) = shape.big ? PutBig : PutLittle;
+    put(&b, 8, 7, 2);
     for (size_t i = 0; i < 7; ++i) {
         size_t at = 10 + 12 * i;
-        PutLittle(&b, at, entries[i][0], 2);
-        PutLittle(&b, at + 2, entries[i][1], 2);
-        PutLittle(&b, at + 4, 1, 4);
-        PutLittle(&b, at + 8, entries[i][2], 4);
+        put(&b, at, entries[i][0], 2);
+        put(&b, at + 2, entries[i][1], 2);
+        put(&b, at + 4, 1, 4);
+        // A short is the first 2 bytes of the value field, in the file's byte order.
+        put(&b, at + 8, 0, 4);
+        put(&b, at + 8, entries[i][2], entries[i][1] == 3 ? 2 : 4);
     }
-    PutLittle(&b, 10 + 7 * 12, 0, 4);
+    put(&b, 10 + 7 * 12, 0, 4);
     return b;
 }
 
@@ -632,9 +650,37 @@ TEST(PictureHeaderAcceptable, TiffDirectoriesAndStripsStayWithinTheFile)
         {"a next directory that is the first one again, for ever", Patched(tiff, next, 8, 4), false},
         {"cut inside its pixels", Cut(tiff, tiff.size() - 1), false},
         {"8 bytes of header alone", Cut(tiff, 8), false},
+        {"a big-endian TIFF", MakeTiff({4, 2, true}), true},
+        {"a big-endian TIFF cut inside its pixels", Cut(MakeTiff({4, 2, true}), tiff.size() - 1), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, TiffSidesStayWithinTheLimits)
+{
+    const unsigned SHORT = 3, LONG = 4, ASCII = 2;
+    struct Case {
+        const char* name;
+        TiffShape shape;
+        bool acceptable;
+    } cases[] = {
+        {"8192 x 8192 in shorts", {8192, 8192, false, SHORT, SHORT}, true},
+        {"8192 x 8192 in longs, big-endian", {8192, 8192, true, LONG, LONG}, true},
+        {"32,767 x 2048 in a long and a short", {32767, 2048, false, LONG, SHORT}, true},
+        {"8193 x 8192 in shorts", {8193, 8192, false, SHORT, SHORT}, false},
+        {"a width of 32,768 in a short", {32768, 1, false, SHORT, SHORT}, false},
+        {"a width of 32,768 in a short, big-endian", {32768, 1, true, SHORT, SHORT}, false},
+        {"a length of 100,000 in a long", {1, 100000, false, SHORT, LONG}, false},
+        {"a length of 100,000 in a long, big-endian", {1, 100000, true, SHORT, LONG}, false},
+        {"a length of 4 G - 1 in a long", {1, 0xFFFFFFFFu, false, SHORT, LONG}, false},
+        // A side of another type is no side the decoder reads; a side of 0 is the decoder's.
+        {"a width of 100,000 in a field of text", {100000, 2, false, ASCII, SHORT}, true},
+        {"a width of 0", {0, 100000, false, SHORT, LONG}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(MakeTiff(c.shape))) << c.name;
     }
 }
 
