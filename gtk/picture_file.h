@@ -13,3 +13,8 @@ void PrepareOpenFileDialog(GtkWindow* owner);
 
 // Runs the dialog; the chosen file's full path (g_free it), or none when the player cancelled.
 char* ChooseImageFile();
+
+// The screenshot that the desktop portal wrote, a PNG file from outside the game: read by the
+// rules of a chosen picture file (gtk/decoding/picture_file_bytes.h), its header checked, and
+// decoded by gdk-pixbuf's PNG loader alone; a new pixbuf (g_object_unref it) or none.
+GdkPixbuf* ReadPortalScreenshot(const char* path);

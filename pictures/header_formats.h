@@ -3,7 +3,7 @@
 // bytes and hands each file to its format's check. Every check reads through a ByteReader over
 // the whole file, so no read goes past its end.
 #include "pictures/byte_reader.h"
-#include "pictures/picture_header.h"
+#include "pictures/picture_format.h"
 
 typedef unsigned long long Count;
 

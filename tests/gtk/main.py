@@ -9,6 +9,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtkdriver as d  # noqa: E402
 import scenario_about  # noqa: E402
 import scenario_board  # noqa: E402
+import scenario_desktop  # noqa: E402
+import scenario_gnome  # noqa: E402
 import scenario_hostile  # noqa: E402
 import scenario_menu  # noqa: E402
 import scenario_play  # noqa: E402
@@ -29,6 +31,11 @@ SCENARIOS = {
     "corpus": scenario_robustness.run_corpus,
     "soak": scenario_robustness.run_soak,
     "hostile": scenario_hostile.run_hostile,
+    "gnome": scenario_gnome.run_gnome,
+    "home": scenario_desktop.run_home,
+    "menu-capture": scenario_desktop.run_menu_capture,
+    "dialog": scenario_desktop.run_dialog,
+    "about-layout": scenario_desktop.run_about_layout,
 }
 
 

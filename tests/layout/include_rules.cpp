@@ -112,6 +112,12 @@ static bool ParseInclude(const std::string& text, bool* quoted, std::string* nam
     return true;
 }
 
+std::string IncludedName(const std::string& line, bool* quoted)
+{
+    std::string name;
+    return ParseInclude(line, quoted, &name) ? name : std::string();
+}
+
 // An include of a project folder that the row does not list (tests/, tools/ too) is wrong.
 static void CheckFile(const fs::path& root, const fs::path& file, const FolderUses& row,
                       std::vector<std::string>* wrong)
