@@ -1,6 +1,5 @@
 #include "gtk/decoding/decoder_input.h"
 
-
 #include "pictures/byte_reader.h"
 #include "pictures/picture_header.h"
 
