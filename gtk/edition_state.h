@@ -27,8 +27,6 @@ struct EditionState {
     // cairo image surfaces that nothing draws into, either of them possibly none.
     cairo_surface_t* currentPicture;
     cairo_surface_t* previousPicture;
-    // The picture of the last file that loaded, or none.
-    GdkPixbuf* decodedPicture;
 
     // The open dialog, made once and kept hidden between openings; the path chosen last; a name
     // typed in it that GTK's own check would drop; the file chosen for the load under way.

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "gtk/decoder_process.h"
 #include "gtk/dialogs.h"
 #include "gtk/edition_state.h"
 #include "gtk/picture_file.h"
@@ -189,12 +190,18 @@ bool GtkGameHost::ChooseFileToOpen(WindowRef)
     return edition.chosenPath != nullptr;
 }
 
-void GtkGameHost::LoadChosenFile(WindowRef owner, int loadNumber)
+static void OnPictureDecodeEnded(int loadNumber, cairo_surface_t* picture)
 {
-    cairo_surface_t* loaded = edition.chosenPath != nullptr ? LoadPictureFile(edition.chosenPath) : nullptr;
+    FinishOpenImage(edition.boardArea, loadNumber, picture);
+}
+
+// The picture is decoded while the main loop runs: the dialog is gone at once, the window
+// repaints, and the end of the load comes later to the flow with its number.
+void GtkGameHost::LoadChosenFile(WindowRef, int loadNumber)
+{
+    StartPictureDecode(edition.chosenPath, loadNumber, OnPictureDecodeEnded);
     g_free(edition.chosenPath);
     edition.chosenPath = nullptr;
-    FinishOpenImage(owner, loadNumber, loaded);
 }
 
 void GtkGameHost::SetAsideCurrentPicture()
@@ -224,11 +231,13 @@ void GtkGameHost::ReleasePicture(PictureRef picture)
 void GtkGameHost::ReleaseHeldPictures()
 {
     ReleaseShownPictures();
-    ReleaseDecodedPicture();
 }
 
+// A capture replaces a picture still loading, whose end the flow would let go: its decoder is
+// stopped at once.
 PictureRef GtkGameHost::CaptureScreen(WindowRef)
 {
+    DropPictureDecode();
     return ::CaptureScreen(MainToplevel());
 }
 
@@ -248,6 +257,7 @@ void GtkGameHost::ExitProgram()
         return;
     }
     edition.programEnding = true;
+    DropPictureDecode();
     StopAllTimers();
     gtk_main_quit();
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "gtk/bundled_images.h"
+#include "gtk/decoder_process.h"
 #include "gtk/edition_state.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/menu_bar.h"
@@ -15,6 +16,10 @@
 void RunWindowCommand(int commandId)
 {
     if (edition.programEnding) {
+        return;
+    }
+    // The tiles ignore clicks while a picture loads: the board is about to change.
+    if (RunMenuCommand(edition.boardArea, commandId) || PictureDecodeRunning()) {
         return;
     }
     RunCommand(edition.boardArea, commandId);
@@ -52,10 +57,11 @@ static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
     return FALSE;
 }
 
-// As on Windows, moving the mouse over the window brings the arrow back.
+// As on Windows, moving the mouse over the window brings the arrow back; while a picture loads,
+// the wait cursor stays.
 static gboolean OnPointerMotion(GtkWidget*, GdkEventMotion*, gpointer)
 {
-    if (edition.waitCursorShown) {
+    if (edition.waitCursorShown && !PictureDecodeRunning()) {
         Host().SetCursorShape(CursorShape::Arrow);
     }
     return FALSE;

@@ -1,16 +1,12 @@
 #include "gtk/picture_file.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>
-#include <glib/gstdio.h>
 
+#include "gtk/decoding/picture_file_bytes.h"
 #include "gtk/edition_state.h"
 #include "gtk/pictures.h"
 #include "pictures/picture_header.h"
@@ -27,8 +23,6 @@ static const FileFilterEntry PICTURE_FILE_FILTERS[] = {FILE_FILTERS(FILTER_ENTRY
 #undef FILTER_ENTRY
 static const char DEFAULT_EXTENSION[] = ".bmp";
 const int OPEN_DIALOG_SCREEN_PERCENT = 90;
-// Above any picture within the pixel limit, stored plainly at 4 bytes a pixel.
-const unsigned long long MAX_PICTURE_FILE_BYTES = 2 * MAX_PICTURE_PIXELS * 4;
 
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
@@ -326,16 +320,8 @@ char* ChooseImageFile()
     return path;
 }
 
-void ReleaseDecodedPicture()
-{
-    if (edition.decodedPicture != nullptr) {
-        g_object_unref(edition.decodedPicture);
-        edition.decodedPicture = nullptr;
-    }
-}
-
-// A picture beyond the size limit is asked for at no size, on which gdk-pixbuf's decoders stop
-// before they allocate what the file claims (as gdk_pixbuf_get_file_info does); it is refused.
+// A picture beyond the size limit is asked for at no size, on which the PNG loader stops before
+// it allocates what the file claims; it is refused.
 static void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer tooLarge)
 {
     if (!PictureSizeAllowed(width, height)) {
@@ -344,77 +330,27 @@ static void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpo
     }
 }
 
-// The first frame of the file's picture, or none.
-static GdkPixbuf* DecodePicture(const guchar* bytes, gsize size)
+// The portal writes PNG, which the game decodes itself while it waits for the capture; any other
+// content is refused, so that no sniffing loader sees it.
+GdkPixbuf* ReadPortalScreenshot(const char* path)
 {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    std::vector<unsigned char> bytes;
+    if (!ReadPictureFileBytes(path, &bytes) || PictureHeaderFormat(bytes.data(), bytes.size()) != PICTURE_FORMAT_PNG ||
+        !PictureHeaderAcceptable(bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) {
+        return nullptr;
+    }
     bool tooLarge = false;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &tooLarge);
-    const gboolean written = gdk_pixbuf_loader_write(loader, bytes, size, nullptr);
+    const gboolean written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
     const gboolean closed = gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* picture = nullptr;
-    if (written && closed && !tooLarge) {
-        picture = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (picture != nullptr) {
-            g_object_ref(picture);
-        }
+    GdkPixbuf* picture = written && closed && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (picture != nullptr) {
+        g_object_ref(picture);
     }
     g_object_unref(loader);
     return picture;
-}
-
-// Reads a whole regular file of at most MAX_PICTURE_FILE_BYTES, as it is at the time of the read.
-static bool ReadWholeFile(const char* path, guchar** bytes, gsize* size)
-{
-    // Not blocking: a pipe's name opens without a writer and is then refused.
-    const int fd = g_open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<unsigned long long>(info.st_size) > MAX_PICTURE_FILE_BYTES) {
-        close(fd);
-        return false;
-    }
-    const gsize expected = static_cast<gsize>(info.st_size);
-    guchar* buffer = static_cast<guchar*>(g_malloc(expected > 0 ? expected : 1));
-    gsize done = 0;
-    while (done < expected) {
-        const ssize_t got = read(fd, buffer + done, expected - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<gsize>(got);
-    }
-    close(fd);
-    *bytes = buffer;
-    *size = done;
-    return true;
-}
-
-GdkPixbuf* ReadPictureFile(const char* path)
-{
-    guchar* bytes = nullptr;
-    gsize size = 0;
-    if (!ReadWholeFile(path, &bytes, &size)) {
-        return nullptr;
-    }
-    GdkPixbuf* picture = size > 0 && PictureHeaderAcceptable(bytes, size) ? DecodePicture(bytes, size) : nullptr;
-    g_free(bytes);
-    return picture;
-}
-
-cairo_surface_t* LoadPictureFile(const char* path)
-{
-    GdkPixbuf* picture = ReadPictureFile(path);
-    if (picture == nullptr) {
-        return nullptr;
-    }
-    ReleaseDecodedPicture();
-    edition.decodedPicture = picture;
-    return PictureFromPixbuf(edition.decodedPicture);
 }

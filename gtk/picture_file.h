@@ -1,6 +1,6 @@
 #pragma once
-// Picture files: the open-file dialog, kept from one opening to the next, and the loader that
-// decodes a file with gdk-pixbuf after the header check of pictures/picture_header.h.
+// Picture files: the open-file dialog, kept from one opening to the next. The chosen file is
+// decoded by gtk/decoder_process.h.
 //
 // For a driver: the dialog is GTK's file chooser, titled "Open", with the buttons "Cancel" and
 // "Open" and six filters: "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)", "Bitmaps (*.bmp)",
@@ -14,15 +14,7 @@ void PrepareOpenFileDialog(GtkWindow* owner);
 // Runs the dialog; the chosen file's full path (g_free it), or none when the player cancelled.
 char* ChooseImageFile();
 
-// Reads the whole file and decodes it; a new picture owned by the caller, or none when the file
-// is no regular file, cannot be read or is larger than 512 MiB, its header claims too large a
-// picture or more bytes than the file has, or no decoder takes it. A file that loads replaces the
-// decoded picture.
-cairo_surface_t* LoadPictureFile(const char* path);
-
-// The first picture of a file from outside the game, read by the same rules: a regular file of a
-// bounded size, whole, its header checked, decoded; a new pixbuf (g_object_unref it) or none.
-GdkPixbuf* ReadPictureFile(const char* path);
-
-// Lets go of the picture of the last file that loaded.
-void ReleaseDecodedPicture();
+// The screenshot that the desktop portal wrote, a PNG file from outside the game: read by the
+// rules of a chosen picture file (gtk/decoding/picture_file_bytes.h), its header checked, and
+// decoded by gdk-pixbuf's PNG loader alone; a new pixbuf (g_object_unref it) or none.
+GdkPixbuf* ReadPortalScreenshot(const char* path);

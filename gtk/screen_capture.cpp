@@ -216,8 +216,8 @@ static GdkPixbuf* CaptureThroughPortal()
     GdkPixbuf* picture = nullptr;
     gchar* path = PortalFilePath(answer);
     if (path != nullptr) {
-        // An outsider's file: read as a picture file the player chose, then removed.
-        picture = ReadPictureFile(path);
+        // An outsider's file: read by the rules of a picture file the player chose, then removed.
+        picture = ReadPortalScreenshot(path);
         DeletePortalFile(path);
     }
     g_free(path);

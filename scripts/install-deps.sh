@@ -21,7 +21,7 @@ PACKAGES=(
   xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
   libx11-dev libxdamage-dev libxtst-dev
   gnuplot-nox git python3-yaml stress-ng
-  libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
+  libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf libseccomp-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
   gnome-shell mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome

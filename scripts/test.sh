@@ -2,8 +2,9 @@
 # Builds everything and runs every test: installs what is missing, configures and builds the
 # native, native-asan, fuzz, linux, win32 and win64 presets in build/, runs the native tests
 # (game logic, resources) plainly and under the address and undefined-behaviour sanitizers, a
-# minute of fuzzing of the picture header check, the linux tests (the Linux edition's package
-# and black-box tests), then the Wine tests of the 32-bit and the 64-bit build; builds the game
+# minute of fuzzing each of the picture header check and of the Linux edition's decoder input
+# and answer parsing, the linux tests (the Linux edition's package, loader-at-scale and black-box
+# tests), then the Wine tests of the 32-bit and the 64-bit build; builds the game
 # with clang and lld too (win64-clang) and runs its smoke test and two black-box scenarios;
 # builds the release archive twice and compares the bytes. Exits non-zero when a build or a
 # test failed.
@@ -38,7 +39,7 @@ Stage "native tests"
 ctest --preset native -j "$cores" || failed+=("native tests")
 Stage "native tests under the sanitizers"
 ctest --preset native-asan -j "$cores" || failed+=("native-asan tests")
-Stage "fuzz run of the picture header check (about a minute)"
+Stage "fuzz runs of the picture header check and the decoder input (about a minute each)"
 ctest --preset fuzz || failed+=("fuzz run")
 
 # The Linux edition: the game logic's tests again in that build, the package checks and the

@@ -76,6 +76,7 @@ echo "check-package: layout"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(
   /usr/games/tarvel-shuffle
+  /usr/libexec/tarvel-shuffle/tarvel-shuffle-decoder
   /usr/share/applications/tarvel-shuffle.desktop
   /usr/share/metainfo/example.tarvel.Shuffle.metainfo.xml
   /usr/share/icons/hicolor/16x16/apps/tarvel-shuffle.png

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs the header check's fuzz target for a bounded time and reports what it did:
+# Runs a fuzz target for a bounded time and reports what it did:
 #   run-fuzzer.sh <fuzzer> <seconds> <work folder> <seed folder> <regressions folder>
 # The corpus grows in <work folder>/corpus from one run to the next. Any input that crashes,
 # leaks, times out or runs out of memory is copied into the regressions folder (kept there as a

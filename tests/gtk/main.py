@@ -11,6 +11,7 @@ import scenario_about  # noqa: E402
 import scenario_board  # noqa: E402
 import scenario_desktop  # noqa: E402
 import scenario_gnome  # noqa: E402
+import scenario_hostile  # noqa: E402
 import scenario_menu  # noqa: E402
 import scenario_play  # noqa: E402
 import scenario_robustness  # noqa: E402
@@ -29,6 +30,7 @@ SCENARIOS = {
     "about": scenario_about.run_about,
     "corpus": scenario_robustness.run_corpus,
     "soak": scenario_robustness.run_soak,
+    "hostile": scenario_hostile.run_hostile,
     "gnome": scenario_gnome.run_gnome,
     "home": scenario_desktop.run_home,
     "menu-capture": scenario_desktop.run_menu_capture,
