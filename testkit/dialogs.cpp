@@ -77,7 +77,7 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId)
             for (COLORREF c : look.pixels) ink += ColourDistance(c, background) > 24;
             return ink * 100 >= look.pixels.size() && previous.pixels == look.pixels;
         },
-        3000);
+        ANSWER_MS);
     HWND button = FindControl(dialog, buttonId);
     RECT r = {0, 0, 0, 0};
     if (button != NULL) GetWindowRect(button, &r);
