@@ -2,10 +2,7 @@
 
 #include <gdk/gdk.h>
 
-#include "gtk/picture_file.h"
-
-cairo_surface_t* currentPicture;
-cairo_surface_t* previousPicture;
+#include "gtk/edition_state.h"
 
 static void LetGo(cairo_surface_t** picture)
 {
@@ -17,30 +14,30 @@ static void LetGo(cairo_surface_t** picture)
 
 void ReplaceCurrentPicture(cairo_surface_t* picture)
 {
-    LetGo(&currentPicture);
-    currentPicture = picture;
+    LetGo(&edition.currentPicture);
+    edition.currentPicture = picture;
 }
 
 // Nothing ever draws into a picture, so a second reference serves as an independent copy: it
 // lives on whatever becomes of the first.
 void KeepFallbackCopy()
 {
-    LetGo(&previousPicture);
-    previousPicture = currentPicture;
-    currentPicture = nullptr;
+    LetGo(&edition.previousPicture);
+    edition.previousPicture = edition.currentPicture;
+    edition.currentPicture = nullptr;
 }
 
 void RestoreFallbackCopy()
 {
-    LetGo(&currentPicture);
-    currentPicture = previousPicture != nullptr ? cairo_surface_reference(previousPicture) : nullptr;
+    LetGo(&edition.currentPicture);
+    edition.currentPicture =
+        edition.previousPicture != nullptr ? cairo_surface_reference(edition.previousPicture) : nullptr;
 }
 
-void ReleaseHeldPictures()
+void ReleaseShownPictures()
 {
-    LetGo(&currentPicture);
-    LetGo(&previousPicture);
-    ReleaseDecodedPicture();
+    LetGo(&edition.currentPicture);
+    LetGo(&edition.previousPicture);
 }
 
 cairo_surface_t* PictureFromPixbuf(const GdkPixbuf* pixbuf)

@@ -1166,10 +1166,6 @@ def cancel_file_chooser(chooser, how="Escape"):
         if window:
             focus_window(window[0])
         press_keys("Escape")
-        # A first Escape may only close the field's completion list.
-        if not wait_for(chooser_closed, 1.5):
-            log("note: the open-file dialog stayed open after one Escape; pressed it again")
-            press_keys("Escape")
     else:
         # The button lies clear of the game's window: a second click, should the first have been
         # taken after all, falls on the root window.
