@@ -968,6 +968,12 @@ def message_box():
     return None
 
 
+def game_on_x11():
+    """Whether the game's windows are X windows (the suite's Xvfb, or Xwayland), which the X server
+    maps some time after GTK has shown them; on Wayland no program sees another's windows."""
+    return os.environ.get("GDK_BACKEND", "x11") == "x11"
+
+
 def boxes_mapped():
     """The X windows titled with the program's name besides the main window: message boxes that
     the X server has mapped. The accessibility bus tells of a box as soon as GTK shows it, before
@@ -979,7 +985,7 @@ def wait_for_dialog(role, name, timeout_s):
     """A dialog of the game with that role (and name), once the X server has mapped its window."""
     def found():
         dialog = next((d for d in dialogs() if role_of(d) == role and (name is None or name_of(d) == name)), None)
-        return dialog if dialog is not None and (x_windows(name) if name else True) else None
+        return dialog if dialog is not None and (x_windows(name) if name and game_on_x11() else True) else None
 
     return wait_for(found, timeout_s)
 
@@ -1004,7 +1010,7 @@ def message_text(box):
 def expect_message_box(text, timeout_s, close=True):
     """A message box titled with the program's name, showing text, with one OK button; closed
     with a real click on OK."""
-    box = wait_for(lambda: message_box() if boxes_mapped() else None, timeout_s)
+    box = wait_for(lambda: message_box() if not game_on_x11() or boxes_mapped() else None, timeout_s)
     if box is None:
         return fail("the message \"%s\" within %g s; none came" % (text, timeout_s))
     good = True
@@ -1031,7 +1037,8 @@ def expect_message_box(text, timeout_s, close=True):
 
 
 def close_message_box(box):
-    wait_for(boxes_mapped, ANSWER_S)
+    if game_on_x11():
+        wait_for(boxes_mapped, ANSWER_S)
     button = button_named(box, "OK")
     if button is None or not click_centre(button):
         return fail("an OK button to click in the message box")
@@ -1053,7 +1060,7 @@ def file_chooser():
 def wait_for_file_chooser(timeout_s=ANSWER_S):
     """The open-file dialog once it is on the screen: the accessibility bus tells of it as soon as
     GTK shows it, before the X server has mapped its window, and input sent before then is lost."""
-    chooser = wait_for(lambda: file_chooser() if x_windows("Open") else None, timeout_s)
+    chooser = wait_for(lambda: file_chooser() if not game_on_x11() or x_windows("Open") else None, timeout_s)
     if chooser is None:
         fail("the open-file dialog within %g s; none came" % timeout_s)
     return chooser
