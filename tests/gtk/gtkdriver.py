@@ -968,10 +968,26 @@ def message_box():
     return None
 
 
+def game_on_x11():
+    """Whether the game's windows are X windows (the suite's Xvfb, or Xwayland), which the X server
+    maps some time after GTK has shown them; on Wayland no program sees another's windows."""
+    return os.environ.get("GDK_BACKEND", "x11") == "x11"
+
+
+def boxes_mapped():
+    """The X windows titled with the program's name besides the main window: message boxes that
+    the X server has mapped. The accessibility bus tells of a box as soon as GTK shows it, before
+    that, and a click sent before then is lost."""
+    return [w for w in x_windows(PROGRAM_NAME) if w != main_x_window()]
+
+
 def wait_for_dialog(role, name, timeout_s):
-    return wait_for(lambda: next((d for d in dialogs() if role_of(d) == role and (name is None or
-                                                                                   name_of(d) == name)), None),
-                    timeout_s)
+    """A dialog of the game with that role (and name), once the X server has mapped its window."""
+    def found():
+        dialog = next((d for d in dialogs() if role_of(d) == role and (name is None or name_of(d) == name)), None)
+        return dialog if dialog is not None and (x_windows(name) if name and game_on_x11() else True) else None
+
+    return wait_for(found, timeout_s)
 
 
 def labels_of(window):
@@ -994,7 +1010,7 @@ def message_text(box):
 def expect_message_box(text, timeout_s, close=True):
     """A message box titled with the program's name, showing text, with one OK button; closed
     with a real click on OK."""
-    box = wait_for(message_box, timeout_s)
+    box = wait_for(lambda: message_box() if not game_on_x11() or boxes_mapped() else None, timeout_s)
     if box is None:
         return fail("the message \"%s\" within %g s; none came" % (text, timeout_s))
     good = True
@@ -1006,7 +1022,7 @@ def expect_message_box(text, timeout_s, close=True):
             PROGRAM_NAME, name_of(box)))
     if not find_all(box, lambda a: role_of(a) in ("icon", "image") and has_state(a, pyatspi.STATE_SHOWING), 10):
         good = fail("the message box shows an icon; none is there")
-    titled = [w for w in x_windows(PROGRAM_NAME) if w != main_x_window()]
+    titled = boxes_mapped()
     if len(titled) != 1:
         good = fail("the message box's window titled \"%s\"; %d such windows besides the main one" % (
             PROGRAM_NAME, len(titled)))
@@ -1021,6 +1037,8 @@ def expect_message_box(text, timeout_s, close=True):
 
 
 def close_message_box(box):
+    if game_on_x11():
+        wait_for(boxes_mapped, ANSWER_S)
     button = button_named(box, "OK")
     if button is None or not click_centre(button):
         return fail("an OK button to click in the message box")
@@ -1040,7 +1058,9 @@ def file_chooser():
 
 
 def wait_for_file_chooser(timeout_s=ANSWER_S):
-    chooser = wait_for(file_chooser, timeout_s)
+    """The open-file dialog once it is on the screen: the accessibility bus tells of it as soon as
+    GTK shows it, before the X server has mapped its window, and input sent before then is lost."""
+    chooser = wait_for(lambda: file_chooser() if not game_on_x11() or x_windows("Open") else None, timeout_s)
     if chooser is None:
         fail("the open-file dialog within %g s; none came" % timeout_s)
     return chooser
@@ -1154,11 +1174,24 @@ def cancel_file_chooser(chooser, how="Escape"):
             focus_window(window[0])
         press_keys("Escape")
     else:
-        button = button_named(chooser, "Cancel")
-        if button is None or not click_centre(button):
-            return fail("a Cancel button to click in the open-file dialog")
+        # The button lies clear of the game's window: a second click, should the first have been
+        # taken after all, falls on the root window.
+        def clicked():
+            button = button_named(chooser, "Cancel")
+            if button is None or not click_centre(button):
+                return False
+            if wait_for(chooser_closed, 3):
+                return True
+            log("note: the open-file dialog stayed open after a click on Cancel (screen saved as %s); clicked "
+                "again" % save_screen("cancel-%d.png" % now()))
+            return False
+
+        if not wait_for(clicked, ANSWER_S, 0):
+            return fail("the open-file dialog closes on a click on its Cancel button (screen saved as %s)" % (
+                save_screen("cancel-%d.png" % failures)))
     if not wait_for(chooser_closed, ANSWER_S):
-        return fail("the open-file dialog closes on %s" % how)
+        return fail("the open-file dialog closes on %s (screen saved as %s)" % (
+            how, save_screen("chooser-%d.png" % failures)))
     return True
 
 
