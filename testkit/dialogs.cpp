@@ -45,8 +45,8 @@ std::string WindowText(HWND window)
     if (text[0] == '\0' && window != NULL) {
         // Across processes GetWindowText reads only captions; an edit box answers WM_GETTEXT.
         DWORD_PTR length = 0;
-        SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000,
-                            &length);
+        SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            ANSWER_MS, &length);
         text[sizeof text - 1] = '\0';
     }
     return text;
@@ -77,7 +77,7 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId)
             for (COLORREF c : look.pixels) ink += ColourDistance(c, background) > 24;
             return ink * 100 >= look.pixels.size() && previous.pixels == look.pixels;
         },
-        3000);
+        ANSWER_MS);
     HWND button = FindControl(dialog, buttonId);
     RECT r = {0, 0, 0, 0};
     if (button != NULL) GetWindowRect(button, &r);
@@ -148,6 +148,26 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const char* wantedClass)
 
 // ---- The open-file dialog -------------------------------------------------------------------
 
+// Whether the dialog's thread has handled what was sent to it before.
+static bool DialogAnswers(HWND dialog)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &result) != 0;
+}
+
+static HWND FileNameBox(HWND dialog)
+{
+    HWND combo = FindControl(dialog, 0x47C);
+    ChildList inside;
+    EnumChildWindows(combo, CollectChild, reinterpret_cast<LPARAM>(&inside));
+    for (HWND child : inside.windows) {
+        char className[32] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (_stricmp(className, "Edit") == 0) return child;
+    }
+    return NULL;
+}
+
 HWND WaitForOpenDialog(DWORD timeoutMs)
 {
     HWND dialog = NULL;
@@ -162,7 +182,20 @@ HWND WaitForOpenDialog(DWORD timeoutMs)
              dialog == NULL ? "no dialog came" : "another dialog came");
         return NULL;
     }
-    PumpMessages(200);
+    // Ready once its thread answers and its file name box (the last choice, when opened again)
+    // holds the same text across an answer: a loaded machine may still be filling it in.
+    std::string shown = "?";
+    if (!WaitFor(
+            [&] {
+                std::string before = WindowText(FileNameBox(dialog));
+                bool same = DialogAnswers(dialog) && before == WindowText(FileNameBox(dialog)) && before == shown;
+                shown = before;
+                return same;
+            },
+            timeoutMs)) {
+        Fail("the open-file dialog settles within %lu ms; its file name box keeps changing", timeoutMs);
+        return NULL;
+    }
     return dialog;
 }
 
@@ -170,15 +203,15 @@ int SelectedFileType(HWND dialog, std::string* text)
 {
     HWND types = FindControl(dialog, 0x470);
     DWORD_PTR index = static_cast<DWORD_PTR>(CB_ERR);
-    SendMessageTimeoutW(types, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 3000, &index);
+    SendMessageTimeoutW(types, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &index);
     text->clear();
     if (static_cast<int>(index) < 0) return -1;
     // The 8-bit form of this message gives one character across processes; the wide one works.
     wchar_t wide[256] = L"";
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(types, CB_GETLBTEXTLEN, index, 0, SMTO_ABORTIFHUNG, 3000, &length);
+    SendMessageTimeoutW(types, CB_GETLBTEXTLEN, index, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &length);
     if (length < 255) {
-        SendMessageTimeoutW(types, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 3000,
+        SendMessageTimeoutW(types, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, ANSWER_MS,
                             &length);
     }
     char narrow[256] = "";
@@ -204,8 +237,8 @@ bool ChooseFileType(HWND dialog, int index)
         return Fail("the file types list drops down when clicked; it does not");
     }
     DWORD_PTR itemHeight = 0, top = 0;
-    SendMessageTimeoutA(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 3000, &itemHeight);
-    SendMessageTimeoutA(list, LB_GETTOPINDEX, 0, 0, SMTO_ABORTIFHUNG, 3000, &top);
+    SendMessageTimeoutA(list, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &itemHeight);
+    SendMessageTimeoutA(list, LB_GETTOPINDEX, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &top);
     POINT inside = {4, static_cast<int>((index - static_cast<int>(top)) * static_cast<int>(itemHeight) +
                                         static_cast<int>(itemHeight) / 2)};
     ClientToScreen(list, &inside);
@@ -219,19 +252,6 @@ bool ChooseFileType(HWND dialog, int index)
                     SelectedFileType(dialog, &text), text.c_str());
     }
     return true;
-}
-
-static HWND FileNameBox(HWND dialog)
-{
-    HWND combo = FindControl(dialog, 0x47C);
-    ChildList inside;
-    EnumChildWindows(combo, CollectChild, reinterpret_cast<LPARAM>(&inside));
-    for (HWND child : inside.windows) {
-        char className[32] = "";
-        GetClassNameA(child, className, sizeof className);
-        if (_stricmp(className, "Edit") == 0) return child;
-    }
-    return NULL;
 }
 
 bool EnterFileName(HWND dialog, const std::string& name, bool withKeys)
@@ -250,9 +270,12 @@ bool EnterFileName(HWND dialog, const std::string& name, bool withKeys)
         PumpMessages(60);
         TypeText(name.c_str());
     } else {
-        SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG, 3000, NULL);
+        SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG, ANSWER_MS,
+                            NULL);
     }
-    if (!WaitFor([&] { return WindowText(edit) == name; }, ANSWER_MS)) {
+    // The name must still be there once the dialog's thread has handled everything before.
+    if (!WaitFor([&] { return WindowText(edit) == name && DialogAnswers(dialog) && WindowText(edit) == name; },
+                 ANSWER_MS)) {
         return Fail("the file name box holds \"%s\"; it holds \"%s\"", name.c_str(), WindowText(edit).c_str());
     }
     return true;

@@ -87,7 +87,7 @@ static bool ClickPopupItem(HWND popup, int itemIndex, int entryCount)
             last = bands;
             return same;
         },
-        3000);
+        ANSWER_MS);
     if (!settled) {
         return Fail("the open pop-up menu shows its %d entries; %d rows of ink seen", entryCount,
                     static_cast<int>(bands.size()));

@@ -169,9 +169,9 @@ HWND ShowPictureFullScreen(const Picture& picture)
             }
             return true;
         },
-        10000);
+        ANSWER_MS);
     if (!shown) {
-        Fail("the driver's full-screen picture shows on the screen within 10 s; it does not");
+        Fail("the driver's full-screen picture shows on the screen within %lu s; it does not", ANSWER_MS / 1000);
         DestroyWindow(window);
         return NULL;
     }

@@ -109,12 +109,15 @@ static bool RunOpenCase(const OpenCase& c, const Picture& before)
         }
     }
     if (c.fileType >= 0 && !ChooseFileType(dialog, c.fileType)) return false;
+    // The reference is read before the game opens the file: the game opens it without sharing,
+    // and a read by the driver at that moment makes the load fail.
+    Picture expected;
+    if (c.pictureFile != NULL && !ReadBmpFile(FixturePath(c.pictureFile), &expected)) {
+        return Fail("the fixture %s can be read", c.pictureFile);
+    }
     std::string name = c.keyed ? c.typed : FixturePath(c.typed);
     if (!EnterFileName(dialog, name, c.keyed) || !ConfirmOpenDialog(dialog)) return false;
     if (c.pictureFile != NULL) {
-        Picture expected;
-        if (!ReadBmpFile(FixturePath(c.pictureFile), &expected))
-            return Fail("the fixture %s can be read", c.pictureFile);
         BoardView board;
         if (!WaitForNewGame(ANSWER_MS, &board)) {
             HWND box = FindGameDialog();

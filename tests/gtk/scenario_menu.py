@@ -112,7 +112,7 @@ def run_shuffle_restarts(args):
     if not last_click:
         return False
     box = d.wait_for(d.message_box, d.ANSWER_S)
-    if box is None or not d.expect_message_box(d.message_text(box), 1):
+    if box is None or not d.expect_message_box(d.message_text(box), d.ANSWER_S):
         return d.fail("the solved message after solving, closed with OK")
     # The solved board shows the whole picture already: play beginning again tells the new game.
     command_at = d.now()

@@ -95,7 +95,7 @@ def expect_solved_message(play_seen, last_click):
     else:
         d.ok("the solved message reports %s seconds; the driver measured %.2f s of play" % (
             match.group(1), last_click - play_seen))
-    return d.expect_message_box(text, 1) and good
+    return d.expect_message_box(text, d.ANSWER_S) and good
 
 
 def check_solved_board():

@@ -8,7 +8,7 @@ from . import process
 from .waits import ANSWER_S, wait_for
 from .report import fail, ok
 from .accessibility import find_all, has_state, name_of, role_of, text_of
-from .process import PROGRAM_NAME, main_x_window, top_windows, x_windows
+from .process import PROGRAM_NAME, game_on_x11, main_x_window, top_windows, x_windows
 from .x_input import click_centre
 
 
@@ -36,10 +36,20 @@ def message_box():
     return None
 
 
+def boxes_mapped():
+    """The X windows titled with the program's name besides the main window: message boxes that
+    the X server has mapped. The accessibility bus tells of a box as soon as GTK shows it, before
+    that, and a click sent before then is lost."""
+    return [w for w in x_windows(PROGRAM_NAME) if w != main_x_window()]
+
+
 def wait_for_dialog(role, name, timeout_s):
-    return wait_for(lambda: next((d for d in dialogs() if role_of(d) == role and (name is None or
-                                                                                   name_of(d) == name)), None),
-                    timeout_s)
+    """A dialog of the game with that role (and name), once the X server has mapped its window."""
+    def found():
+        dialog = next((d for d in dialogs() if role_of(d) == role and (name is None or name_of(d) == name)), None)
+        return dialog if dialog is not None and (x_windows(name) if name and game_on_x11() else True) else None
+
+    return wait_for(found, timeout_s)
 
 
 def labels_of(window):
@@ -62,7 +72,7 @@ def message_text(box):
 def expect_message_box(text, timeout_s, close=True):
     """A message box titled with the program's name, showing text, with one OK button; closed
     with a real click on OK."""
-    box = wait_for(message_box, timeout_s)
+    box = wait_for(lambda: message_box() if not game_on_x11() or boxes_mapped() else None, timeout_s)
     if box is None:
         return fail("the message \"%s\" within %g s; none came" % (text, timeout_s))
     good = True
@@ -74,7 +84,7 @@ def expect_message_box(text, timeout_s, close=True):
             PROGRAM_NAME, name_of(box)))
     if not find_all(box, lambda a: role_of(a) in ("icon", "image") and has_state(a, pyatspi.STATE_SHOWING), 10):
         good = fail("the message box shows an icon; none is there")
-    titled = [w for w in x_windows(PROGRAM_NAME) if w != main_x_window()]
+    titled = boxes_mapped()
     if len(titled) != 1:
         good = fail("the message box's window titled \"%s\"; %d such windows besides the main one" % (
             PROGRAM_NAME, len(titled)))
@@ -89,6 +99,8 @@ def expect_message_box(text, timeout_s, close=True):
 
 
 def close_message_box(box):
+    if game_on_x11():
+        wait_for(boxes_mapped, ANSWER_S)
     button = button_named(box, "OK")
     if button is None or not click_centre(button):
         return fail("an OK button to click in the message box")

@@ -2,10 +2,10 @@
 import pyatspi
 
 from . import report
-from .waits import ANSWER_S, safe, wait_for
+from .waits import ANSWER_S, now, safe, wait_for
 from .report import fail, log
 from .accessibility import children_of, find_all, find_first, has_state, name_of, role_of, text_of
-from .process import x_windows
+from .process import game_on_x11, x_windows
 from .x_input import click_centre, focus_window, press_keys, type_text
 from .screen import save_screen
 from .menus import BY_MOUSE, choose_menu_item
@@ -20,7 +20,9 @@ def file_chooser():
 
 
 def wait_for_file_chooser(timeout_s=ANSWER_S):
-    chooser = wait_for(file_chooser, timeout_s)
+    """The open-file dialog once it is on the screen: the accessibility bus tells of it as soon as
+    GTK shows it, before the X server has mapped its window, and input sent before then is lost."""
+    chooser = wait_for(lambda: file_chooser() if not game_on_x11() or x_windows("Open") else None, timeout_s)
     if chooser is None:
         fail("the open-file dialog within %g s; none came" % timeout_s)
     return chooser
@@ -134,9 +136,22 @@ def cancel_file_chooser(chooser, how="Escape"):
             focus_window(window[0])
         press_keys("Escape")
     else:
-        button = button_named(chooser, "Cancel")
-        if button is None or not click_centre(button):
-            return fail("a Cancel button to click in the open-file dialog")
+        # The button lies clear of the game's window: a second click, should the first have been
+        # taken after all, falls on the root window.
+        def clicked():
+            button = button_named(chooser, "Cancel")
+            if button is None or not click_centre(button):
+                return False
+            if wait_for(chooser_closed, 3):
+                return True
+            log("note: the open-file dialog stayed open after a click on Cancel (screen saved as %s); clicked "
+                "again" % save_screen("cancel-%d.png" % now()))
+            return False
+
+        if not wait_for(clicked, ANSWER_S, 0):
+            return fail("the open-file dialog closes on a click on its Cancel button (screen saved as %s)" % (
+                save_screen("cancel-%d.png" % report.failures)))
     if not wait_for(chooser_closed, ANSWER_S):
-        return fail("the open-file dialog closes on %s" % how)
+        return fail("the open-file dialog closes on %s (screen saved as %s)" % (
+            how, save_screen("chooser-%d.png" % report.failures)))
     return True

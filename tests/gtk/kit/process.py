@@ -124,6 +124,12 @@ def game_running():
     return game_process is not None and game_process.poll() is None
 
 
+def game_on_x11():
+    """Whether the game's windows are X windows (the suite's Xvfb, or Xwayland), which the X server
+    maps some time after GTK has shown them; on Wayland no program sees another's windows."""
+    return os.environ.get("GDK_BACKEND", "x11") == "x11"
+
+
 def x_windows(name=None, pid_only=True):
     """The X ids of the game's mapped top-level windows (xdotool search), by title if given."""
     args = ["xdotool", "search", "--all", "--onlyvisible"]
