@@ -29,7 +29,7 @@ void GtkGameHost::SetWindowVisible(WindowRef window, bool visible)
 // GTK repaints the whole area it redraws, so there is no separate erase.
 void GtkGameHost::RequestRedraw(WindowRef window, bool)
 {
-    NoteBoardPaintPending();
+    NoteBoardChanged();
     gtk_widget_queue_draw(static_cast<GtkWidget*>(window));
 }
 
@@ -38,7 +38,7 @@ void GtkGameHost::RequestRedrawArea(WindowRef window, int left, int top, int rig
     if (right <= left || bottom <= top) {
         return;
     }
-    NoteBoardPaintPending();
+    NoteBoardChanged();
     gtk_widget_queue_draw_area(static_cast<GtkWidget*>(window), left, top, right - left, bottom - top);
 }
 

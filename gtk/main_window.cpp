@@ -10,6 +10,7 @@
 #include "gtk/pictures.h"
 #include "gtk/program_identity.h"
 #include "gtk/screen_capture.h"
+#include "gtk/tile_pixels.h"
 #include "gtk/tile_widgets.h"
 #include "puzzle/board.h"
 #include "puzzle/game.h"
@@ -32,11 +33,6 @@ GtkWindow* MainWindowToplevel()
 GtkWidget* BoardArea()
 {
     return boardArea;
-}
-
-void NoteBoardPaintPending()
-{
-    boardPaintPending = true;
 }
 
 static void ApplyCursor()
@@ -66,10 +62,11 @@ void EndProgram()
     programEnding = true;
     StopAllTimers();
     ReleaseHeldPictures();
+    ReleaseTilePixels();
     gtk_main_quit();
 }
 
-// The 25 tiles start insensitive at (0, 0) with no size; the first draw places them.
+// The 25 tiles start insensitive at (0, 0) with no size; the board area's first size places them.
 static void CreateTileWidgets()
 {
     int tileId = 1;
@@ -87,26 +84,30 @@ static void CreateTileWidgets()
     }
 }
 
-// Repeats the texture edge to edge over the board area; copies outside the clip cost nothing.
+// Repeats the texture edge to edge over the board area from its copy on the server; copies
+// outside the clip cost nothing.
 static void DrawBackground(cairo_t* cr, int width, int height)
 {
     const int textureWidth = cairo_image_surface_get_width(backgroundTexture);
     const int textureHeight = cairo_image_surface_get_height(backgroundTexture);
+    cairo_surface_t* texture = TextureOnServer(gtk_layout_get_bin_window(GTK_LAYOUT(boardArea)), backgroundTexture);
+    if (texture == nullptr) {
+        return;
+    }
     TextureGrid grid = ComputeTextureGrid(width, height, textureWidth, textureHeight);
     for (int i = 0; i <= grid.lastColumn; ++i) {
         for (int j = 0; j <= grid.lastRow; ++j) {
-            cairo_set_source_surface(cr, backgroundTexture, i * textureWidth, j * textureHeight);
+            cairo_set_source_surface(cr, texture, i * textureWidth, j * textureHeight);
             cairo_rectangle(cr, i * textureWidth, j * textureHeight, textureWidth, textureHeight);
             cairo_fill(cr);
         }
     }
 }
 
-// Every draw puts all 25 tiles on their slots for the board area's size of the moment; true
-// when a tile had to move, which GTK shows at its next frame.
-static bool LayOutTiles(int width, int height)
+// Puts every tile whose slot or size changed on its slot for this size of the board area; GTK
+// shows the moves at its next frame.
+static void LayOutTiles(int width, int height)
 {
-    bool moved = false;
     ComputeSlotRects(width, height);
     for (int column = 0; column < BOARD_COLUMNS; ++column) {
         for (int row = 0; row < BOARD_ROWS; ++row) {
@@ -115,16 +116,37 @@ static bool LayOutTiles(int width, int height)
             SlotRect& placed = placedTiles[TileIdOf(column, row)];
             if (placed.x != slot.x || placed.y != slot.y) {
                 gtk_layout_move(GTK_LAYOUT(boardArea), tile, slot.x, slot.y);
-                moved = true;
             }
             if (placed.width != slot.width || placed.height != slot.height) {
                 gtk_widget_set_size_request(tile, slot.width, slot.height);
-                moved = true;
             }
             placed = slot;
         }
     }
-    return moved;
+}
+
+void NoteBoardChanged()
+{
+    LayOutTiles(gtk_widget_get_allocated_width(boardArea), gtk_widget_get_allocated_height(boardArea));
+    boardPaintPending = true;
+}
+
+static guint layoutAfterResize;
+
+static gboolean LayOutAfterResize(gpointer)
+{
+    layoutAfterResize = 0;
+    LayOutTiles(gtk_widget_get_allocated_width(boardArea), gtk_widget_get_allocated_height(boardArea));
+    return G_SOURCE_REMOVE;
+}
+
+// A child moved while GTK allocates sizes keeps a stale mark and is not allocated again, so a new
+// size lays the tiles out just after, before the next frame.
+static void OnBoardSizeAllocate(GtkWidget*, GdkRectangle*, gpointer)
+{
+    if (layoutAfterResize == 0) {
+        layoutAfterResize = g_idle_add_full(G_PRIORITY_HIGH_IDLE, LayOutAfterResize, nullptr, nullptr);
+    }
 }
 
 static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
@@ -137,8 +159,8 @@ static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
     if (backgroundTexture != nullptr) {
         DrawBackground(cr, width, height);
     }
-    // The board is on the screen once a draw finds every tile in its place.
-    boardPaintPending = LayOutTiles(width, height);
+    // The tiles were laid out before this draw: the board is on the screen with them.
+    boardPaintPending = false;
     // The layout goes on to draw the tiles.
     return FALSE;
 }
@@ -232,6 +254,7 @@ static void BuildWindow()
     gtk_widget_set_hexpand(boardArea, TRUE);
     gtk_widget_set_vexpand(boardArea, TRUE);
     g_signal_connect(boardArea, "draw", G_CALLBACK(OnBoardDraw), nullptr);
+    g_signal_connect(boardArea, "size-allocate", G_CALLBACK(OnBoardSizeAllocate), nullptr);
     gtk_box_pack_start(GTK_BOX(column), boardArea, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(mainWindow), column);
     SetStartSize(menuBar);

@@ -1,7 +1,8 @@
 #pragma once
 // The game's top-level window: the menu bar above, the board area below it. The board area
-// stands for the Windows main window's client area: the texture is drawn on it, the 25 tile
-// widgets are its children, and every draw of it lays the tiles out from its size.
+// stands for the Windows main window's client area: the texture is drawn on it and the 25 tile
+// widgets are its children, laid out on their slots whenever the board changes (a tile's slot or
+// the area's size), so that a move is drawn in the next frame.
 //
 // For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",
 // "Tarvel Shuffle" (GDK's unmapped 10 x 10 leader window carries the same title, with the class
@@ -23,8 +24,9 @@ void CreateMainWindow();
 GtkWindow* MainWindowToplevel();
 GtkWidget* BoardArea();
 
-// The board area has a redraw request that has not been drawn yet.
-void NoteBoardPaintPending();
+// The board changed and asks to be redrawn: the tiles go to their slots now, and the board has a
+// redraw request that has not been drawn yet.
+void NoteBoardChanged();
 
 // A tick of the game timer with this id.
 void RunTimerTick(int timerId);

@@ -23,6 +23,10 @@ static const char DEFAULT_EXTENSION[] = ".bmp";
 const int OPEN_DIALOG_SCREEN_PERCENT = 90;
 
 static GtkWidget* openFileDialog;
+// What the dialog is made with at the first Open Image: its owner and the folder the program was
+// started in, both noted at start-up.
+static GtkWindow* openFileOwner;
+static gchar* startFolder;
 static char* lastChosenPath;
 // A name typed in the dialog, taken before GTK's own check.
 static char* typedPath;
@@ -186,9 +190,17 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
+    openFileOwner = owner;
+    g_free(startFolder);
+    startFolder = g_get_current_dir();
+}
+
+// Building GTK's file chooser is a good part of a start-up's time: it waits for the first Open Image.
+static void MakeOpenFileDialog()
+{
     // The game writes no files: GTK's list of recently used files is left alone.
     g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
-    openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+    openFileDialog = gtk_file_chooser_dialog_new("Open", openFileOwner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
     g_object_ref_sink(openFileDialog);
@@ -196,9 +208,7 @@ void PrepareOpenFileDialog(GtkWindow* owner)
     gtk_window_set_destroy_with_parent(GTK_WINDOW(openFileDialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(openFileDialog), TRUE);
     // As the Windows dialog, the first opening shows the folder the program was started in.
-    gchar* startFolder = g_get_current_dir();
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(openFileDialog), startFolder);
-    g_free(startFolder);
     g_signal_connect_after(openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
     g_signal_add_emission_hook(g_signal_lookup("response", GTK_TYPE_DIALOG), 0, OnDialogResponse, nullptr, nullptr);
     for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
@@ -208,6 +218,9 @@ void PrepareOpenFileDialog(GtkWindow* owner)
 
 char* ChooseImageFile()
 {
+    if (openFileDialog == nullptr && openFileOwner != nullptr) {
+        MakeOpenFileDialog();
+    }
     if (openFileDialog == nullptr) {
         return nullptr;
     }

@@ -6,6 +6,7 @@
 
 cairo_surface_t* currentPicture;
 cairo_surface_t* previousPicture;
+unsigned currentPictureSerial;
 
 static void LetGo(cairo_surface_t** picture)
 {
@@ -19,6 +20,7 @@ void ReplaceCurrentPicture(cairo_surface_t* picture)
 {
     LetGo(&currentPicture);
     currentPicture = picture;
+    ++currentPictureSerial;
 }
 
 // Nothing ever draws into a picture, so a second reference serves as an independent copy: it
@@ -28,18 +30,21 @@ void KeepFallbackCopy()
     LetGo(&previousPicture);
     previousPicture = currentPicture;
     currentPicture = nullptr;
+    ++currentPictureSerial;
 }
 
 void RestoreFallbackCopy()
 {
     LetGo(&currentPicture);
     currentPicture = previousPicture != nullptr ? cairo_surface_reference(previousPicture) : nullptr;
+    ++currentPictureSerial;
 }
 
 void ReleaseHeldPictures()
 {
     LetGo(&currentPicture);
     LetGo(&previousPicture);
+    ++currentPictureSerial;
     ReleaseDecodedPicture();
 }
 

@@ -6,6 +6,9 @@
 
 // The picture the tiles draw from, or none.
 extern cairo_surface_t* currentPicture;
+// Counts the changes of currentPicture, so that what was made from one picture is known as such
+// even when another comes to lie at the same address.
+extern unsigned currentPictureSerial;
 // The picture from before the last Open Image, or none.
 extern cairo_surface_t* previousPicture;
 
