@@ -521,8 +521,9 @@ one (517 × 388 window).
 screen, for the game, the bare window program (\`floor_window\`: a window of the same outer size
 that paints one colour), the same with the game's libraries and COM started, and the game linked
 as before (every library loaded at start: \`TarvelShuffle_eager\`), launched in turn
-$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), in an
-order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
+$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), the game
+twice a round (the second launch a series of its own, to compare identical code with itself), in
+an order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
 picture of the 25 piece colours, so the game's start-up capture holds it; the game's first paint
 is complete when all 25 tiles show their own colour at their middles. A poll reads two pixels
 (the first and the last tile painted) and the other 23 only when those match.
@@ -531,11 +532,13 @@ is complete when all 25 tiles show their own colour at their middles. A poll rea
 | program | window visible (ms) | WaitForInputIdle (ms) | complete paint on the screen (ms) |
 |---|---|---|---|
 | the game (comdlg32, shell32, oleaut32 delay-loaded) | $(S "startup|game_window_ms") | $(S "startup|game_idle_ms") | **$(S "startup|game_painted_ms")** |
+| the game again (identical) | $(S "startup|again_window_ms") | $(S "startup|again_idle_ms") | $(S "startup|again_painted_ms") |
 | the game linked as before | $(S "startup|variant_window_ms") | $(S "startup|variant_idle_ms") | $(S "startup|variant_painted_ms") |
 | floor: bare window program | $(S "startup|floor_window_ms") | $(S "startup|floor_idle_ms") | **$(S "startup|floor_painted_ms")** |
 | floor with the game's libraries and COM started | $(S "startup|imports_window_ms") | $(S "startup|imports_idle_ms") | $(S "startup|imports_painted_ms") |
 
-Paired ratios, launch by launch: game / bare window program **$(CI "startup|ratio")**; game / the game
+Paired ratios, launch by launch: game / bare window program **$(CI "startup|ratio")**; the game again / the
+game $(CI "startup|ratio_same") (resolves $(Resolves "startup|ratio_same")); game / the game
 linked as before $(CI "startup|game_variant_ratio"); bare window program with the game's libraries /
 bare window program $(S "startup|imports_ratio"). The libraries and COM
 $(Less 0 "$library_share" && printf 'added %s ms (difference of medians) to' "$(N "$library_share")" || printf 'added nothing beyond the spread to')
@@ -635,8 +638,9 @@ $(FootprintFindings)
 
 **What is timed** (\`click_bench\`): the game, with a 3840 × 2160 picture of the 25 piece colours
 opened through its open-file dialog, in play, and the floor program (a window of the same size
-that swaps its colour on each press) beside it on the screen. In each round one click on each, the
-order swapped every round; before each click the window is brought to the front and left to
+that swaps its colour on each press) beside it on the screen. In each round two clicks on the game
+(two series, to compare identical code with itself) and one on the floor, in an order drawn anew
+every round; before each click the window is brought to the front and left to
 settle, so that no click pays for an activation. A click is a real button press
 (\`SetCursorPos\`, then \`SendInput\` down and up), timed until the screen shows the change: for the
 game, a random piece's colour at the middle of the gap's slot and no longer at the middle of its
@@ -645,9 +649,11 @@ old slot; for the floor, the new colour. $(V "click|game_ms_n") rounds, after on
 | | median (ms) [IQR] | min – max (ms) | wineserver requests per click, its own process |
 |---|---|---|---|
 | the game, 3840 × 2160 picture | **$(S "click|game_ms")** | $(N "$(V "click|game_ms_min")") – $(N "$(V "click|game_ms_max")") | $(N "$(V "requests|click_game|per_rep")") |
+| the game again (identical) | $(S "click|again_ms") | $(N "$(V "click|again_ms_min")") – $(N "$(V "click|again_ms_max")") | |
 | floor: a window that repaints on a press | **$(S "click|floor_ms")** | $(N "$(V "click|floor_ms_min")") – $(N "$(V "click|floor_ms_max")") | $(N "$(V "requests|click_floor|per_rep")") |
 
-Paired ratio, game / floor, round by round: **$(CI "click|ratio")**. In-process, one move with its
+Paired ratio, game / floor, round by round: **$(CI "click|ratio")**; the game again / the game
+$(CI "click|ratio_same") (resolves $(Resolves "click|ratio_same")). In-process, one move with its
 paints took $(N "$one_move_4k") ms with a 3840 × 2160 picture, and $(N "$one_move_4k_before") ms with every tile moved
 at the paint (section 1; per move $(N "$(V "requests|move_game|per_rep")") wineserver requests now,
 $(N "$(V "requests|move_before|per_rep")") before).

@@ -9,9 +9,9 @@
 #                                 the most idle just before, and reports the spread of every goal
 #                                 ratio between the runs
 #   TARVEL_BENCH_LINUX_BUILD=DIR  build folder (default build/linux-bench)
-#   TARVEL_BENCH_ROUNDS=N         rounds of the repaint and start-up benchmarks (default 60); the
-#                                 click benchmark, whose rounds are short and whose spread is wider,
-#                                 runs two and a half times as many
+#   TARVEL_BENCH_ROUNDS=N         rounds of the start-up benchmark (default 60); the click
+#                                 benchmark, whose rounds are short and whose spread is wider, runs
+#                                 two and a half times as many, the repaint three times as many
 #   TARVEL_BENCH_QUICK=1          a few rounds, to try the script out; the report then goes to the
 #                                 build folder instead of docs/
 #   TARVEL_BENCH_PIN=0            do not pin the runs to one core
@@ -31,6 +31,9 @@ if [ "$quick" = 1 ]; then
   docs=$work/quick-report
 fi
 click_rounds=$((rounds * 5 / 2))
+# A repaint of the board takes under a millisecond: three times the rounds, each sample the mean
+# of five repaints in a row.
+repaint_rounds=$((rounds * 3))
 click_screen=3840x2160
 # Each run, with its X server, its D-Bus session and the observer, on one core: the one found the
 # most idle just before the run (PickIdleCores), and not one that scripts/bench.sh holds at the
@@ -68,9 +71,10 @@ for ((r = 1; r <= repeat; ++r)); do
   [ -n "$pin_core" ] && run=(taskset -c "$pin_core" "${run[@]}")
   Stage "run $r of $repeat, $(sed -n 's/^pinned=//p' "$out/run.txt")"
 
-  Stage "repaint: four picture sizes, the game against three floor windows, $rounds rounds"
+  Stage "repaint: four picture sizes, the game against three floor windows, $repaint_rounds rounds"
   "${run[@]}" --timeout 1200 --screen 1600x1200x24 --artifacts "$out/repaint-run" -- \
-    "$build/gtk/bench/tarvel-repaint-bench" --rounds "$rounds" >"$out/repaint.txt" 2>"$out/repaint.err" ||
+    "$build/gtk/bench/tarvel-repaint-bench" --rounds "$repaint_rounds" --batch 5 >"$out/repaint.txt" \
+    2>"$out/repaint.err" ||
     Die "the repaint benchmark failed; see $out/repaint.err"
 
   Stage "start-up: the game (twice) against a window with the menu bar and one picture, $rounds rounds"

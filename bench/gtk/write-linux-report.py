@@ -236,6 +236,21 @@ def repaint_section(out, rows, checks, windows):
         out.append("| %s | %s | %s | %s |" % (picture_name(check["picture"]), check.get("floor", "?").replace("_", " "),
                                               check["differing_pixels"], check["board_pixels"]))
     out.append("")
+    differing = {}
+    for check in checks:
+        differing.setdefault(check.get("floor", "?"), []).append(int(check["differing_pixels"]))
+    for floor, counts in sorted(differing.items()):
+        label = floor.replace("_", "-") if floor != "floor" else "the floor"
+        if all(count == 0 for count in counts):
+            out.append("- %s shows the game's board pixel for pixel with every picture." % label.capitalize())
+        elif floor == "one_draw":
+            out.append(
+                "- The one-draw floor differs in up to %d pixels: it stretches each piece with cairo's scaling, "
+                "whose rounding is not the game's rule (`gtk/tile_pixels.h`: the piece's pixel under the tile "
+                "pixel's centre); the test `gtk.tile-pixels` checks the game's board against that rule." % max(counts))
+        else:
+            out.append("- %s differs from the game's board in up to %d pixels." % (label.capitalize(), max(counts)))
+    out.append("")
     draws = {}
     for row in rows:
         draws.setdefault(row["subject"], set()).add(row["draws"])

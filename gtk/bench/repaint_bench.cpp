@@ -5,6 +5,7 @@
 // X server; one that draws the same board in one draw handler from the picture in memory; and the
 // 25 child widgets alone, whose draws do nothing. Prints one line per repaint:
 //   sample picture=WxH subject=<game|game_again|floor|one_draw|tree> round=N ms=T draws=D
+// (T the mean of --batch repaints in a row, one for the one-draw floor; D the draws of the last)
 // and a "check" line per picture and floor with the number of board pixels where the game and
 // that floor differ. game_again is the game repainted a second time in every round, so that the
 // report can compare identical code with itself. The floor's surface on the server holds the
@@ -321,12 +322,17 @@ int main(int argc, char** argv)
     }
     int rounds = 60;
     int warmup = 5;
+    // A sample is the mean of this many repaints in a row: a repaint of the board now takes well
+    // under a millisecond, where one held-up wake of the X server is a large share of one.
+    int batch = 1;
     std::vector<std::pair<int, int>> sizes = {{640, 480}, {1920, 1080}, {3840, 2160}, {7680, 4320}};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--warmup") == 0) {
             warmup = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--batch") == 0) {
+            batch = std::max(1, std::atoi(argv[i + 1]));
         }
     }
 
@@ -383,7 +389,13 @@ int main(int argc, char** argv)
             std::shuffle(subjects.begin(), subjects.end(), order);
             for (const Subject& subject : subjects) {
                 int draws = 0;
-                const double ms = RepaintMs(subject.window, &draws);
+                // The one-draw floor's repaints are long enough to be timed one at a time.
+                const int times = std::strcmp(subject.name, "one_draw") == 0 ? 1 : batch;
+                double total = 0;
+                for (int k = 0; k < times; ++k) {
+                    total += RepaintMs(subject.window, &draws);
+                }
+                const double ms = total / times;
                 if (round >= 0) {
                     std::printf("sample picture=%dx%d subject=%s round=%d ms=%.4f draws=%d\n", sizes[p].first,
                                 sizes[p].second, subject.name, round, ms, draws);
