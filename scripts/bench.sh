@@ -3,7 +3,7 @@
 # docs/performance.md (the figures against their floors, paired in the same run, the wineserver
 # request counts, the goals) and docs/performance-repaint.png (repaint time against the picture's
 # size, with the floors). The benchmarks report; nothing here passes or fails on time. Takes
-# about five minutes a run.
+# about seven minutes, and four for each further run of --repeat.
 #   bash scripts/bench.sh [--repeat N]
 #   --repeat N                    runs the timed benchmarks (repaint, start-up, click) N times, each
 #                                 time on the core found the most idle just before, and reports the
