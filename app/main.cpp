@@ -6,7 +6,7 @@
 #include "app/window_classes.h"
 #include "pictures/picture_store.h"
 #include "puzzle/program_name.h"
-#include "platform/win32_game_host.h"
+#include "app/win32_game_host.h"
 #include "platform/windows_services.h"
 
 static Win32GameHost win32GameHost;

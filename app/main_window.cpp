@@ -3,46 +3,20 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/menu_commands.h"
 #include "pictures/picture_file.h"
-#include "pictures/picture_store.h"
-#include "pictures/screen_capture.h"
-#include "platform/windows_services.h"
-#include "puzzle/board.h"
-#include "puzzle/game.h"
+#include "puzzle/command_flow.h"
 #include "puzzle/geometry.h"
-#include "tiles/tile_window.h"
 
 HINSTANCE appInstance;
 HBITMAP backgroundTexture;
-
-// The 25 tiles start disabled at (0, 0) with no size; the first paint places them.
-static void CreateTileWindows(HWND window)
-{
-    HINSTANCE instance = InstanceOfWindow(window);
-    int tileId = 1;
-    for (int column = 0; column < BOARD_COLUMNS; ++column) {
-        for (int row = 0; row < BOARD_ROWS; ++row) {
-            HWND tile = CreateWindowExA(0, TILE_CLASS_NAME, NULL, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(tileId)), instance, NULL);
-            board[column][row].window = tile;
-            board[column][row].slot = tileId;
-            EnableWindow(tile, FALSE);
-            ++tileId;
-        }
-    }
-}
 
 static LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation)
 {
     appInstance = creation->hInstance;
     std::srand(static_cast<unsigned>(std::time(NULL)));
     FillOpenFileParams(window);
-    SetCurrentPicture(CaptureScreen(window));
     backgroundTexture = static_cast<HBITMAP>(LoadImageA(appInstance, "IDB_JIGSAW", IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
-    CreateTileWindows(window);
-    SetWaitCursor();
-    ResetBoard(window);
+    StartFirstGame(window);
     return 0;
 }
 
@@ -63,36 +37,6 @@ static void DrawBackground(HDC paintContext, const RECT& client)
     DeleteDC(textureContext);
 }
 
-bool skipMovesOfPlacedTiles = true;
-
-// Where the tile's window stands now, in the main window's client coordinates: read from the
-// window itself, so a tile moved by anyone else is still put back.
-static bool StandsOnSlot(HWND tile, const SlotRect& slot)
-{
-    RECT standing;
-    GetWindowRect(tile, &standing);
-    MapWindowPoints(HWND_DESKTOP, GetParent(tile), reinterpret_cast<POINT*>(&standing), 2);
-    return standing.left == slot.x && standing.top == slot.y && standing.right - standing.left == slot.width &&
-           standing.bottom - standing.top == slot.height;
-}
-
-// Every paint puts all 25 tiles on their slots for the client size of the moment; a tile that
-// already stands exactly there is left alone, since its move would change nothing.
-static void LayOutTiles(const RECT& client)
-{
-    ComputeSlotRects(client.right, client.bottom);
-    for (int column = 0; column < BOARD_COLUMNS; ++column) {
-        for (int row = 0; row < BOARD_ROWS; ++row) {
-            const SlotRect& slot = slotRects[board[column][row].slot];
-            HWND tile = AsWindow(board[column][row].window);
-            if (skipMovesOfPlacedTiles && StandsOnSlot(tile, slot)) {
-                continue;
-            }
-            MoveWindow(tile, slot.x, slot.y, slot.width, slot.height, TRUE);
-        }
-    }
-}
-
 static LRESULT OnPaint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -102,34 +46,26 @@ static LRESULT OnPaint(HWND window)
     if (backgroundTexture != NULL) {
         DrawBackground(paintContext, client);
     }
-    LayOutTiles(client);
+    LayOutTiles(client.right, client.bottom);
     EndPaint(window, &paint);
     return 0;
 }
 
 static LRESULT OnTimer(HWND window, int timerId)
 {
-    if (timerId == SHUFFLE_TIMER_ID) {
-        ShuffleTick(window);
-    } else if (timerId == CLOCK_TIMER_ID) {
-        ClockTick();
-    }
+    RunTimerTick(window, timerId);
     return 0;
 }
 
-// Ids outside the menu's range are clicks on tiles.
 static LRESULT OnCommand(HWND window, int commandId)
 {
-    if (!RunMenuCommand(window, commandId)) {
-        TileCommand(window, commandId);
-    }
+    RunCommand(window, commandId);
     return 0;
 }
 
 static LRESULT OnDestroy()
 {
-    ReleaseHeldPictures();
-    PostQuitMessage(0);
+    EndProgram();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's top-level window: background, board layout, timers and commands.
+// The game's top-level window: background and the translation of its messages into the command
+// flow (puzzle/command_flow.h).
 #include <windows.h>
 
 extern HINSTANCE appInstance;
@@ -7,9 +8,5 @@ extern HBITMAP backgroundTexture;
 
 const int MAIN_WINDOW_WIDTH = 517;
 const int MAIN_WINDOW_HEIGHT = 388;
-
-// True in the program: a paint skips the move of a tile that already stands on its slot. The
-// layout test turns it off to compare the paint with and without the skip.
-extern bool skipMovesOfPlacedTiles;
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

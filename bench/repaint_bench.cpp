@@ -27,7 +27,6 @@
 #include "app/window_classes.h"
 #include "pictures/picture_file.h"
 #include "puzzle/program_name.h"
-#include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
 #include "puzzle/board.h"
 #include "puzzle/game.h"
@@ -35,6 +34,7 @@
 #include "tiles/tile_window.h"
 #include "bench/bench_stats.h"
 // After the game's geometry: the test kit's SlotRect() hides the struct's name from here on.
+#include "testkit/skip_switch_host.h"
 #include "testkit/testkit.h"
 
 struct Size {
@@ -50,7 +50,7 @@ static const int MIN_REPS = 25;
 static const double MIN_MEASURE_MS = 2500.0;
 static const int MAX_REPS = 400;
 
-static Win32GameHost benchHost;
+static SkipSwitchHost benchHost;
 static HINSTANCE benchInstance;
 static int minReps = MIN_REPS;
 static double minMeasureMs = MIN_MEASURE_MS;
@@ -460,13 +460,13 @@ static void MeasureParts(HWND window, Size outer, Size pictureSize)
             break;
         }
         bool skip = (i / 2) % 2 == 0;
-        skipMovesOfPlacedTiles = skip;
+        benchHost.skipMovesOfPlacedTiles = skip;
         double start = NowMs();
         MoveTile(window, 24);
         RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
         GdiFlush();
         (skip ? moveAfter : moveBefore).push_back(NowMs() - start);
-        skipMovesOfPlacedTiles = true;
+        benchHost.skipMovesOfPlacedTiles = true;
         PumpMessages(0);
     }
     PrintPart("one_move", outer, pictureSize, SpreadOf(moveAfter));
@@ -583,9 +583,9 @@ static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
 
 static double TimeGameRepaint(HWND window, bool skip)
 {
-    skipMovesOfPlacedTiles = skip;
+    benchHost.skipMovesOfPlacedTiles = skip;
     double ms = TimeFullRepaint(window);
-    skipMovesOfPlacedTiles = true;
+    benchHost.skipMovesOfPlacedTiles = true;
     return ms;
 }
 
@@ -718,12 +718,12 @@ static void CountRequests(HWND window, int reps)
         }
     });
     marked("move_before", 2, [window] {
-        skipMovesOfPlacedTiles = false;
+        benchHost.skipMovesOfPlacedTiles = false;
         for (int k = 0; k < 2; ++k) {
             MoveTile(window, 24);
             RedrawWindow(window, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
         }
-        skipMovesOfPlacedTiles = true;
+        benchHost.skipMovesOfPlacedTiles = true;
     });
     CloseFloors(window, floors);
     FreeCurrentPicture();

@@ -15,7 +15,7 @@
 #include "puzzle/program_name.h"
 #include "app/window_classes.h"
 #include "pictures/screen_capture.h"
-#include "platform/win32_game_host.h"
+#include "app/win32_game_host.h"
 #include "puzzle/game.h"
 #include "tiles/tile_window.h"
 #include "bench/bench_stats.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "gtk/edition_state.h"
 #include "gtk/pictures.h"
 #include "gtk/program_identity.h"
 
 static const char TEXTURE_RESOURCE[] = "/example/tarvel/Shuffle/jigsaw.bmp";
-static const int ICON_SIZES[] = {16, 32, 48, 256};
-static GdkPixbuf* programIcons[sizeof ICON_SIZES / sizeof ICON_SIZES[0]];
+static const int ICON_SIZES[PROGRAM_ICON_SIZE_COUNT] = {16, 32, 48, 256};
 
 cairo_surface_t* LoadBackgroundTexture()
 {
@@ -22,16 +22,17 @@ cairo_surface_t* LoadBackgroundTexture()
 
 GdkPixbuf* ProgramIcon(int size)
 {
-    for (unsigned i = 0; i < sizeof ICON_SIZES / sizeof ICON_SIZES[0]; ++i) {
+    for (int i = 0; i < PROGRAM_ICON_SIZE_COUNT; ++i) {
         if (ICON_SIZES[i] != size) {
             continue;
         }
-        if (programIcons[i] == nullptr) {
+        GdkPixbuf*& icon = edition.programIcons[i];
+        if (icon == nullptr) {
             char path[64];
             std::snprintf(path, sizeof path, "/example/tarvel/Shuffle/icons/%dx%d/" PROGRAM_COMMAND ".png", size, size);
-            programIcons[i] = gdk_pixbuf_new_from_resource(path, nullptr);
+            icon = gdk_pixbuf_new_from_resource(path, nullptr);
         }
-        return programIcons[i];
+        return icon;
     }
     return nullptr;
 }

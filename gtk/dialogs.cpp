@@ -3,15 +3,11 @@
 #include <gtk/gtk.h>
 
 #include "gtk/bundled_images.h"
-#include "gtk/main_window.h"
 #include "gtk/program_identity.h"
+#include "puzzle/game_texts.h"
 #include "resources/maker_info.h"
 #include "resources/resource_ids.h"
 
-// The About text as the Windows dialog shows it: six lines joined by a line feed alone.
-static const char ABOUT_TEXT[] =
-    PROGRAM_NAME "\nVersion 1.0\n\nDeveloped by\t" MAKER_DEVELOPER_NAME "\n\t\t" MAKER_EMAIL "\n\t\t" MAKER_WEB_HOST;
-static const char ABOUT_TITLE[] = "About " PROGRAM_NAME;
 static const int OK_RESPONSE = 1;  // IDOK
 
 // Runs the dialog and destroys it; held meanwhile, since its window may be destroyed from outside.
@@ -24,10 +20,10 @@ static gint RunModally(GtkWidget* dialog)
     return response;
 }
 
-void ShowProgramMessage(const char* text)
+void ShowProgramMessage(GtkWindow* owner, const char* text)
 {
     GtkWidget* message =
-        gtk_message_dialog_new(MainWindowToplevel(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        gtk_message_dialog_new(owner, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(message), PROGRAM_NAME);
     // GTK 3 leaves the icon out unless given one; the Windows message shows the warning icon.
@@ -64,18 +60,18 @@ static GtkWidget* MakeAboutContent()
     return row;
 }
 
-void RunAboutDialog()
+void RunAboutDialog(GtkWindow* owner)
 {
     GtkWidget* about = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(about), ABOUT_TITLE);
-    gtk_window_set_transient_for(GTK_WINDOW(about), MainWindowToplevel());
+    gtk_window_set_title(GTK_WINDOW(about), MENU_ABOUT_TEXT);
+    gtk_window_set_transient_for(GTK_WINDOW(about), owner);
     gtk_window_set_modal(GTK_WINDOW(about), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(about), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(about), FALSE);
     gtk_window_set_position(GTK_WINDOW(about), GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(about))), MakeAboutContent());
-    gtk_dialog_add_button(GTK_DIALOG(about), "Visit Tarvel Website", IDC_VISIT_WEBSITE);
-    gtk_dialog_add_button(GTK_DIALOG(about), "OK", OK_RESPONSE);
+    gtk_dialog_add_button(GTK_DIALOG(about), MENU_VISIT_WEBSITE_TEXT, IDC_VISIT_WEBSITE);
+    gtk_dialog_add_button(GTK_DIALOG(about), ABOUT_OK_TEXT, OK_RESPONSE);
     gtk_dialog_set_default_response(GTK_DIALOG(about), OK_RESPONSE);
     gtk_widget_show_all(about);
     // Every answer closes the box: OK, the visit button, the close button, Escape.

@@ -8,11 +8,13 @@
 // order from the left. The web site's address is handed to the first "xdg-open" on PATH as its
 // one argument; without one, to GIO's handler for web addresses.
 
-// A modal message owned by the main window; returns when the player closes it.
-void ShowProgramMessage(const char* text);
+#include <gtk/gtk.h>
 
-// Runs the About box modally; every way of closing it comes back here.
-void RunAboutDialog();
+// A modal message owned by the window; returns when the player closes it.
+void ShowProgramMessage(GtkWindow* owner, const char* text);
+
+// Runs the About box modally, owned by the window; every way of closing it comes back here.
+void RunAboutDialog(GtkWindow* owner);
 
 // Opens the maker's web site in the player's browser; a failure goes unseen.
 void VisitMakerWebSite();

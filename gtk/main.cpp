@@ -1,5 +1,5 @@
-// Program entry: the main window and GTK's main loop. Arguments other than GTK's own are
-// ignored, as the Windows program ignores its command line.
+// Program entry: the game host, the main window and GTK's main loop. Arguments other than GTK's
+// own are ignored, as the Windows program ignores its command line.
 #include <cstdio>
 
 #include <gtk/gtk.h>
@@ -8,7 +8,7 @@
 #include "gtk/main_window.h"
 #include "gtk/program_identity.h"
 
-static GtkGameHost gtkGameHost;
+static GtkGameHost gtkGameHost(RunWindowCommand);
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,8 @@
 // The game's top-level window: the menu bar above, the board area below it. The board area
 // stands for the Windows main window's client area: the texture is drawn on it and the 25 tile
 // widgets are its children, laid out on their slots whenever the board changes (a tile's slot or
-// the area's size), so that a move is drawn in the next frame.
+// the area's size), so that a move is drawn in the next frame. Its events become calls of the
+// command flow (puzzle/command_flow.h).
 //
 // For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",
 // "Tarvel Shuffle" (GDK's unmapped 10 x 10 leader window carries the same title, with the class
@@ -18,24 +19,10 @@
 const int BOARD_AREA_WIDTH = 501;
 const int BOARD_AREA_HEIGHT = 330;
 
-// Builds the window and starts the first game on a capture of the screen, then shows the window.
+// Builds the window and starts the first game on a capture of the screen, then shows the window;
+// the game host must be set.
 void CreateMainWindow();
 
-GtkWindow* MainWindowToplevel();
-GtkWidget* BoardArea();
-
-// The board changed and asks to be redrawn: the tiles go to their slots now, and the board has a
-// redraw request that has not been drawn yet.
-void NoteBoardChanged();
-
-// A tick of the game timer with this id.
-void RunTimerTick(int timerId);
-
-// A command id: one of the six menu commands, or else a click on the tile with that id.
-void RunCommand(int commandId);
-
-// The wait cursor over the window, or the arrow.
-void ShowCursorShape(bool wait);
-
-// Ends the main loop, which ends the program with exit code 0.
-void EndProgram();
+// A command id from the menu or a tile: one of the six menu commands, or else a click on the tile
+// with that id. Nothing runs once the program is ending.
+void RunWindowCommand(int commandId);

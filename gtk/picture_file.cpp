@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "gtk/edition_state.h"
 #include "gtk/pictures.h"
 #include "pictures/picture_header.h"
+#include "puzzle/game_texts.h"
 
 struct FileFilterEntry {
     const char* name;
@@ -11,29 +13,15 @@ struct FileFilterEntry {
 };
 
 // The six filters of the Windows open-file dialog, in its order.
-static const FileFilterEntry PICTURE_FILE_FILTERS[] = {
-    {"Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)", "*.bmp;*.gif;*.jpg;*.jpeg"},
-    {"Bitmaps (*.bmp)", "*.bmp"},
-    {"GIF Files (*.gif)", "*.gif"},
-    {"JPG Files (*.jpg)", "*.jpg"},
-    {"JPEG Files (*.jpeg)", "*.jpeg"},
-    {"All Files (*.*)", "*.*"},
-};
+#define FILTER_ENTRY(name, patterns) {name, patterns},
+static const FileFilterEntry PICTURE_FILE_FILTERS[] = {FILE_FILTERS(FILTER_ENTRY)};
+#undef FILTER_ENTRY
 static const char DEFAULT_EXTENSION[] = ".bmp";
 const int OPEN_DIALOG_SCREEN_PERCENT = 90;
 
-static GtkWidget* openFileDialog;
-// What the dialog is made with at the first Open Image: its owner and the folder the program was
-// started in, both noted at start-up.
-static GtkWindow* openFileOwner;
-static gchar* startFolder;
-static char* lastChosenPath;
-// A name typed in the dialog, taken before GTK's own check.
-static char* typedPath;
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
 static const char LOCATION_ENTRY_KEY[] = "tarvel-location-entry";
-static GdkPixbuf* decodedPicture;
 
 // Windows matches patterns in either case, and "*.*" matches every name, with a dot or without.
 static void AddPattern(GtkFileFilter* filter, const char* pattern)
@@ -82,8 +70,8 @@ static char* WithDefaultExtension(char* path)
 
 static gboolean AnswerWithTypedName(gpointer)
 {
-    if (openFileDialog != nullptr && gtk_widget_get_visible(openFileDialog)) {
-        gtk_dialog_response(GTK_DIALOG(openFileDialog), TYPED_NAME_RESPONSE);
+    if (edition.openFileDialog != nullptr && gtk_widget_get_visible(edition.openFileDialog)) {
+        gtk_dialog_response(GTK_DIALOG(edition.openFileDialog), TYPED_NAME_RESPONSE);
     }
     return G_SOURCE_REMOVE;
 }
@@ -92,20 +80,21 @@ static gboolean AnswerWithTypedName(gpointer)
 // does, and the load then fails. Such a name is taken here, before GTK's own check drops it.
 static void TakeTypedNameOfNoFile()
 {
-    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(openFileDialog));
+    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(edition.openFileDialog));
     if (path == nullptr || g_file_test(path, G_FILE_TEST_EXISTS)) {
         g_free(path);
         return;
     }
-    g_free(typedPath);
-    typedPath = path;
+    g_free(edition.typedPath);
+    edition.typedPath = path;
     g_idle_add(AnswerWithTypedName, nullptr);
 }
 
 // The Open button.
 static gboolean OnDialogResponse(GSignalInvocationHint*, guint, const GValue* values, gpointer)
 {
-    if (g_value_get_object(&values[0]) == openFileDialog && g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
+    if (g_value_get_object(&values[0]) == edition.openFileDialog &&
+        g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT) {
         TakeTypedNameOfNoFile();
     }
     return TRUE;
@@ -124,7 +113,7 @@ static char* PathInNameBox(GtkEntry* entry)
     if (g_str_has_prefix(text, "~/")) {
         return g_build_filename(g_get_home_dir(), text + 2, nullptr);
     }
-    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(openFileDialog));
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(edition.openFileDialog));
     gchar* path = folder != nullptr ? g_build_filename(folder, text, nullptr) : nullptr;
     g_free(folder);
     return path;
@@ -140,8 +129,8 @@ static void OnLocationEntryActivate(GtkEntry* entry, gpointer)
         g_free(path);
         return;
     }
-    g_free(typedPath);
-    typedPath = path;
+    g_free(edition.typedPath);
+    edition.typedPath = path;
     g_idle_add(AnswerWithTypedName, nullptr);
 }
 
@@ -190,9 +179,9 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
-    openFileOwner = owner;
-    g_free(startFolder);
-    startFolder = g_get_current_dir();
+    edition.openFileOwner = owner;
+    g_free(edition.startFolder);
+    edition.startFolder = g_get_current_dir();
 }
 
 // Building GTK's file chooser is a good part of a start-up's time: it waits for the first Open Image.
@@ -200,59 +189,60 @@ static void MakeOpenFileDialog()
 {
     // The game writes no files: GTK's list of recently used files is left alone.
     g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
-    openFileDialog = gtk_file_chooser_dialog_new("Open", openFileOwner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                 GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    edition.openFileDialog =
+        gtk_file_chooser_dialog_new("Open", edition.openFileOwner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
-    g_object_ref_sink(openFileDialog);
-    gtk_window_set_modal(GTK_WINDOW(openFileDialog), TRUE);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(openFileDialog), TRUE);
-    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(openFileDialog), TRUE);
+    g_object_ref_sink(edition.openFileDialog);
+    gtk_window_set_modal(GTK_WINDOW(edition.openFileDialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(edition.openFileDialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(edition.openFileDialog), TRUE);
     // As the Windows dialog, the first opening shows the folder the program was started in.
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(openFileDialog), startFolder);
-    g_signal_connect_after(openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(edition.openFileDialog), edition.startFolder);
+    g_signal_connect_after(edition.openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
     g_signal_add_emission_hook(g_signal_lookup("response", GTK_TYPE_DIALOG), 0, OnDialogResponse, nullptr, nullptr);
     for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(openFileDialog), MakeFilter(entry));
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(edition.openFileDialog), MakeFilter(entry));
     }
 }
 
 char* ChooseImageFile()
 {
-    if (openFileDialog == nullptr && openFileOwner != nullptr) {
+    if (edition.openFileDialog == nullptr && edition.openFileOwner != nullptr) {
         MakeOpenFileDialog();
     }
-    if (openFileDialog == nullptr) {
+    if (edition.openFileDialog == nullptr) {
         return nullptr;
     }
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(openFileDialog);
-    if (lastChosenPath != nullptr) {
-        gtk_file_chooser_set_filename(chooser, lastChosenPath);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(edition.openFileDialog);
+    if (edition.lastChosenPath != nullptr) {
+        gtk_file_chooser_set_filename(chooser, edition.lastChosenPath);
     }
-    g_free(typedPath);
-    typedPath = nullptr;
-    const gint response = gtk_dialog_run(GTK_DIALOG(openFileDialog));
-    gtk_widget_hide(openFileDialog);
+    g_free(edition.typedPath);
+    edition.typedPath = nullptr;
+    const gint response = gtk_dialog_run(GTK_DIALOG(edition.openFileDialog));
+    gtk_widget_hide(edition.openFileDialog);
     char* path = nullptr;
     if (response == GTK_RESPONSE_ACCEPT) {
         path = gtk_file_chooser_get_filename(chooser);
     } else if (response == TYPED_NAME_RESPONSE) {
-        path = typedPath;
-        typedPath = nullptr;
+        path = edition.typedPath;
+        edition.typedPath = nullptr;
     }
     if (path == nullptr) {
         return nullptr;
     }
     path = WithDefaultExtension(path);
-    g_free(lastChosenPath);
-    lastChosenPath = g_strdup(path);
+    g_free(edition.lastChosenPath);
+    edition.lastChosenPath = g_strdup(path);
     return path;
 }
 
 void ReleaseDecodedPicture()
 {
-    if (decodedPicture != nullptr) {
-        g_object_unref(decodedPicture);
-        decodedPicture = nullptr;
+    if (edition.decodedPicture != nullptr) {
+        g_object_unref(edition.decodedPicture);
+        edition.decodedPicture = nullptr;
     }
 }
 
@@ -298,10 +288,10 @@ cairo_surface_t* LoadPictureFile(const char* path)
         return nullptr;
     }
     ReleaseDecodedPicture();
-    decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
+    edition.decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
     g_free(contents);
-    if (decodedPicture == nullptr) {
+    if (edition.decodedPicture == nullptr) {
         return nullptr;
     }
-    return PictureFromPixbuf(decodedPicture);
+    return PictureFromPixbuf(edition.decodedPicture);
 }

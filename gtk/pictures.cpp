@@ -2,11 +2,7 @@
 
 #include <gdk/gdk.h>
 
-#include "gtk/picture_file.h"
-
-cairo_surface_t* currentPicture;
-cairo_surface_t* previousPicture;
-unsigned currentPictureSerial;
+#include "gtk/edition_state.h"
 
 static void LetGo(cairo_surface_t** picture)
 {
@@ -18,34 +14,34 @@ static void LetGo(cairo_surface_t** picture)
 
 void ReplaceCurrentPicture(cairo_surface_t* picture)
 {
-    LetGo(&currentPicture);
-    currentPicture = picture;
-    ++currentPictureSerial;
+    LetGo(&edition.currentPicture);
+    edition.currentPicture = picture;
+    ++edition.currentPictureSerial;
 }
 
 // Nothing ever draws into a picture, so a second reference serves as an independent copy: it
 // lives on whatever becomes of the first.
 void KeepFallbackCopy()
 {
-    LetGo(&previousPicture);
-    previousPicture = currentPicture;
-    currentPicture = nullptr;
-    ++currentPictureSerial;
+    LetGo(&edition.previousPicture);
+    edition.previousPicture = edition.currentPicture;
+    edition.currentPicture = nullptr;
+    ++edition.currentPictureSerial;
 }
 
 void RestoreFallbackCopy()
 {
-    LetGo(&currentPicture);
-    currentPicture = previousPicture != nullptr ? cairo_surface_reference(previousPicture) : nullptr;
-    ++currentPictureSerial;
+    LetGo(&edition.currentPicture);
+    edition.currentPicture =
+        edition.previousPicture != nullptr ? cairo_surface_reference(edition.previousPicture) : nullptr;
+    ++edition.currentPictureSerial;
 }
 
-void ReleaseHeldPictures()
+void ReleaseShownPictures()
 {
-    LetGo(&currentPicture);
-    LetGo(&previousPicture);
-    ++currentPictureSerial;
-    ReleaseDecodedPicture();
+    LetGo(&edition.currentPicture);
+    LetGo(&edition.previousPicture);
+    ++edition.currentPictureSerial;
 }
 
 cairo_surface_t* PictureFromPixbuf(const GdkPixbuf* pixbuf)

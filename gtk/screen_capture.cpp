@@ -11,8 +11,8 @@
 
 #include "gtk/dialogs.h"
 #include "gtk/pictures.h"
+#include "puzzle/game_texts.h"
 
-static const char CAPTURE_FAILED_TEXT[] = "Unable to load screen shot.";
 // A portal that asks the player takes longer than this; the capture is then given up.
 const gint64 PORTAL_ANSWER_LIMIT_US = 5 * G_USEC_PER_SEC;
 
@@ -143,7 +143,7 @@ static GdkPixbuf* CaptureOnThisDisplay()
     return nullptr;
 }
 
-cairo_surface_t* CaptureScreen()
+cairo_surface_t* CaptureScreen(GtkWindow* owner)
 {
     GdkPixbuf* screen = CaptureOnThisDisplay();
     cairo_surface_t* picture = screen != nullptr ? PictureFromPixbuf(screen) : nullptr;
@@ -151,7 +151,7 @@ cairo_surface_t* CaptureScreen()
         g_object_unref(screen);
     }
     if (picture == nullptr) {
-        ShowProgramMessage(CAPTURE_FAILED_TEXT);
+        ShowProgramMessage(owner, CAPTURE_FAILED_TEXT);
     }
     return picture;
 }

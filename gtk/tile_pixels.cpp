@@ -1,29 +1,19 @@
 #include "gtk/tile_pixels.h"
 
-#include "gtk/pictures.h"
+#include "gtk/edition_state.h"
 #include "puzzle/geometry.h"
 
 const double OUTLINE_CORNER_RADIUS = 4;  // a corner ellipse of 8 x 8, as the Windows tile draws it
-
-// What a tile's kept surface was made from; a change of either makes it again.
-struct KeptTile {
-    cairo_surface_t* pixels;
-    unsigned pictureSerial;
-    int width;
-    int height;
-};
-
-static KeptTile keptTiles[SLOT_TABLE_SIZE];
-static cairo_surface_t* keptTexture;
 
 int NearestPiecePixel(int tilePixel, int tileSize, int pieceSize)
 {
     return static_cast<int>((2LL * tilePixel + 1) * pieceSize / (2LL * tileSize));
 }
 
-// This tile's piece of currentPicture, stretched over the whole image by the rule above.
+// This tile's piece of the current picture, stretched over the whole image by the rule above.
 static void StretchPiece(cairo_surface_t* image, int tileId)
 {
+    cairo_surface_t* currentPicture = edition.currentPicture;
     cairo_surface_flush(currentPicture);
     const int pictureWidth = cairo_image_surface_get_width(currentPicture);
     const int pictureHeight = cairo_image_surface_get_height(currentPicture);
@@ -91,7 +81,7 @@ static cairo_surface_t* MakeTilePixels(GdkWindow* window, int tileId, int width,
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     cairo_surface_flush(image);
-    if (currentPicture != nullptr) {
+    if (edition.currentPicture != nullptr) {
         StretchPiece(image, tileId);
     }
     DrawOutline(cr, width, height);
@@ -124,12 +114,12 @@ cairo_surface_t* TilePixels(GtkWidget* tile, int tileId, int width, int height)
     if (tileId < 1 || tileId > TILE_COUNT || width <= 0 || height <= 0 || window == nullptr) {
         return nullptr;
     }
-    KeptTile& kept = keptTiles[tileId];
-    if (kept.pixels == nullptr || kept.pictureSerial != currentPictureSerial || kept.width != width ||
+    KeptTile& kept = edition.keptTiles[tileId];
+    if (kept.pixels == nullptr || kept.pictureSerial != edition.currentPictureSerial || kept.width != width ||
         kept.height != height) {
         LetGo(&kept.pixels);
         kept.pixels = MakeTilePixels(window, tileId, width, height);
-        kept.pictureSerial = currentPictureSerial;
+        kept.pictureSerial = edition.currentPictureSerial;
         kept.width = width;
         kept.height = height;
     }
@@ -138,6 +128,7 @@ cairo_surface_t* TilePixels(GtkWidget* tile, int tileId, int width, int height)
 
 cairo_surface_t* TextureOnServer(GdkWindow* window, cairo_surface_t* texture)
 {
+    cairo_surface_t*& keptTexture = edition.keptTexture;
     if (keptTexture == nullptr && texture != nullptr && window != nullptr) {
         const int width = cairo_image_surface_get_width(texture);
         const int height = cairo_image_surface_get_height(texture);
@@ -153,8 +144,8 @@ cairo_surface_t* TextureOnServer(GdkWindow* window, cairo_surface_t* texture)
 
 void ReleaseTilePixels()
 {
-    for (KeptTile& kept : keptTiles) {
+    for (KeptTile& kept : edition.keptTiles) {
         LetGo(&kept.pixels);
     }
-    LetGo(&keptTexture);
+    LetGo(&edition.keptTexture);
 }

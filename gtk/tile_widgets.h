@@ -6,7 +6,11 @@
 // while the Windows tile window is disabled and not showing while that window is hidden.
 #include <gtk/gtk.h>
 
-GtkWidget* CreateTileWidget(int tileId);
+// What a press on a tile calls, with the tile's id.
+typedef void (*TileClickHandler)(int tileId);
+
+// A tile widget that draws its piece of the current picture and hands presses to onClick.
+GtkWidget* CreateTileWidget(int tileId, TileClickHandler onClick);
 
 // The tile id a tile widget was made with; 0 for any other widget.
 int TileIdOfWidget(GtkWidget* widget);

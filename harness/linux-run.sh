@@ -3,20 +3,27 @@
 # accessibility bus, a home of its own and a browser stub that records the addresses handed to it.
 # Everything started here is ended on every path, and a process still alive after the command is
 # reported as a failure.
-#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] -- command [args...]
+#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] [--files PATH]... -- command [args...]
 # The command sees DISPLAY, TARVEL_RUN_DIR (its scratch folder) and TARVEL_OPENED_URLS (the file
-# the stub appends each address to, one a line). Exit code: the command's, 124 when the time ran
-# out, 125 when the desktop could not be set up or something was left running.
+# the stub appends each address to, one a line). The run's folders (runtime folder, sockets, home,
+# scratch) live in a short private folder under /tmp, whatever the path of the build: a socket's
+# path holds at most 107 bytes. --artifacts DIR receives the files the command left in its
+# scratch folder (logs, screenshots) at the end. --files PATH copies a file or folder that the
+# command hands to the program into the private folder, and an argument naming PATH names the
+# copy instead. Exit code: the command's, 124 when the time ran out, 125 when the desktop could not be
+# set up or something was left running.
 set -u
 
 timeout_s=120
 screen=1024x768x24
 artifacts=""
+files=()
 while [ $# -gt 0 ]; do
   case $1 in
     --timeout) timeout_s=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --artifacts) artifacts=$2; shift 2 ;;
+    --files) files+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "linux-run: unknown option $1" >&2; exit 125 ;;
   esac
@@ -26,10 +33,8 @@ done
 if [ -n "$artifacts" ]; then
   rm -rf "$artifacts"
   mkdir -p "$artifacts" || exit 125
-  run_dir=$(cd "$artifacts" && pwd)
-else
-  run_dir=$(mktemp -d /tmp/tarvel-gtk.XXXXXX) || exit 125
 fi
+run_dir=$(mktemp -d /tmp/tv.XXXXXX) || exit 125
 xvfb_pid=""
 session_pid=""
 
@@ -48,7 +53,10 @@ Cleanup() {
     kill -TERM "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
   fi
-  [ -z "$artifacts" ] && rm -rf "$run_dir"
+  if [ -n "$artifacts" ]; then
+    find "$run_dir" -maxdepth 1 -type f ! -name displayfd -exec cp -t "$artifacts" {} + 2>/dev/null
+  fi
+  rm -rf "$run_dir"
 }
 trap Cleanup EXIT
 trap 'exit 125' INT TERM HUP
@@ -96,13 +104,23 @@ x-scheme-handler/http=tarvel-browser-stub.desktop
 x-scheme-handler/https=tarvel-browser-stub.desktop
 MIME
 
+# The files and folders handed to the program, copied; the command's arguments name the copies.
+. "$(dirname "${BASH_SOURCE[0]}")/run-lib.sh"
+command=("$@")
+for n in "${!files[@]}"; do
+  copy=$(TarvelCopyFiles "${files[$n]}" "$run_dir/files/$n") || exit 125
+  for i in "${!command[@]}"; do
+    [ "${command[$i]}" = "${files[$n]}" ] && command[$i]=$copy
+  done
+done
+
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 env -u WAYLAND_DISPLAY -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
   DISPLAY=":$display" GDK_BACKEND=x11 HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$run_dir/runtime" \
   GSETTINGS_BACKEND=memory GTK_USE_PORTAL=0 GIO_USE_VFS=local LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   PATH="$run_dir/bin:$PATH" TARVEL_RUN_DIR="$run_dir" TARVEL_OPENED_URLS="$urls" \
-  setsid timeout -k 5 "$timeout_s" dbus-run-session -- bash "$here/linux-session.sh" "$@" &
+  setsid timeout -k 5 "$timeout_s" dbus-run-session -- bash "$here/linux-session.sh" "${command[@]}" &
 session_pid=$!
 wait "$session_pid"
 code=$?

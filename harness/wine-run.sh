@@ -3,7 +3,7 @@
 # Xvfb display, a time bound, and a clean-up that leaves no Wine process or display behind.
 #
 #   wine-run.sh [--timeout SECONDS] [--screen WxHxD] [--template DIR] [--artifacts DIR]
-#               [--name NAME] <program.exe> [args...]
+#               [--name NAME] [--files PATH]... <program.exe> [args...]
 #   wine-run.sh --template DIR --prepare
 #
 # The exit code is the program's; 124 when the time bound ran out; 125 when the harness failed.
@@ -11,12 +11,19 @@
 # Windows paths on drive Z:):
 #   TARVEL_ARTIFACTS    folder for its screenshots and logs
 #   TARVEL_OPENED_URLS  file in which every address handed to xdg-open is appended, one a line
-# The artifacts folder also receives wine-stdout.txt, wine-stderr.txt and xvfb.txt.
+# Both are in a short private folder under /tmp, whatever the path of the build, so that the
+# paths the program sees do not grow with it; at the end its contents are copied to the
+# artifacts folder, which also receives wine-stdout.txt, wine-stderr.txt and xvfb.txt. An
+# argument naming a path inside the artifacts folder names its place in the private one.
+# --files PATH puts a file or folder that the program reads or writes (a copy of it; an empty
+# folder when there is none yet) into the private folder, and an argument naming PATH names the
+# copy.
 # --prepare makes the template (when missing or made by another Wine) and checks that 32- and
 # 64-bit programs run from a copy of it.
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$HERE/wine-lib.sh"
+. "$HERE/run-lib.sh"
 
 timeout_s=120
 screen=1024x768x24
@@ -24,6 +31,7 @@ template=${TARVEL_WINE_TEMPLATE:-${TMPDIR:-/tmp}/tarvel-wine-template-$(id -u)}
 artifacts=
 name=
 prepare=0
+files=()
 
 Usage() {
   sed -n '5,7p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
@@ -37,6 +45,7 @@ while [ $# -gt 0 ]; do
     --template) template=$2; shift 2 ;;
     --artifacts) artifacts=$2; shift 2 ;;
     --name) name=$2; shift 2 ;;
+    --files) files+=("$2"); shift 2 ;;
     --prepare) prepare=1; shift ;;
     --) shift; break ;;
     -*) Usage ;;
@@ -84,6 +93,7 @@ if [ -z "$artifacts" ] && [ -n "$TARVEL_ARTIFACTS" ]; then
   own_artifacts=0
 fi
 [ -n "$artifacts" ] || artifacts=$PWD/wine-artifacts/$name
+artifacts_given=${artifacts%/}
 artifacts=$(realpath -m "$artifacts")
 if [ "$own_artifacts" = 1 ] && [ -f "$artifacts/.tarvel-artifacts" ]; then
   rm -rf "$artifacts"
@@ -93,15 +103,20 @@ mkdir -p "$artifacts" || exit 125
 
 TarvelEnsureTemplate "$template" || exit 125
 
+# The prefix is a copy of the template, hard-linked, so on the template's file system; its Unix
+# path never reaches the program (it sees drive C:), and Wine keeps its socket under /tmp.
 runs=$(dirname "$template")/runs
 mkdir -p "$runs" || exit 125
 run=$(mktemp -d "$runs/$name.XXXXXX") || exit 125
 prefix=$run/prefix
+scratch=$(mktemp -d /tmp/tv.XXXXXX) || { rm -rf "$run"; exit 125; }
 
 Cleanup() {
   TarvelStopWine "$prefix"
   TarvelStopXvfb
   TarvelRemoveServerDir "$prefix"
+  cp -a "$scratch/artifacts/." "$artifacts/" 2>/dev/null
+  rm -rf "$scratch"
   if [ -n "$TARVEL_KEEP_PREFIX" ]; then
     TarvelNote "prefix kept in $prefix"
   else
@@ -113,10 +128,28 @@ trap 'exit 125' INT TERM HUP
 
 TarvelCopyPrefix "$template" "$prefix" || exit 125
 
+# The files handed to the program, and its artifacts, in the private folder; the arguments name
+# those places.
+mkdir -p "$scratch/artifacts" || exit 125
+arguments=()
+for argument in "$@"; do
+  case $argument in
+    "$artifacts"/*) argument=$scratch/artifacts/${argument#"$artifacts"/} ;;
+    "$artifacts_given"/*) argument=$scratch/artifacts/${argument#"$artifacts_given"/} ;;
+  esac
+  arguments+=("$argument")
+done
+for n in "${!files[@]}"; do
+  copy=$(TarvelCopyFiles "${files[$n]}" "$scratch/$n") || exit 125
+  for i in "${!arguments[@]}"; do
+    [ "${arguments[$i]}" = "${files[$n]}" ] && arguments[$i]=$copy
+  done
+done
+
 # The stub stands in for the desktop's browser launcher; it has to be on PATH before the
 # prefix's wineserver starts, since Wine's processes take their PATH from there.
 mkdir -p "$run/bin"
-urls=$artifacts/opened-urls.txt
+urls=$scratch/artifacts/opened-urls.txt
 : >"$urls"
 cat >"$run/bin/xdg-open" <<EOF
 #!/bin/sh
@@ -131,27 +164,29 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=$TARVEL_XVFB_DISPLAY
-export TARVEL_ARTIFACTS=$artifacts
+export TARVEL_ARTIFACTS=$scratch/artifacts
 export TARVEL_ARTIFACTS_WIN
-TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$artifacts")
+TARVEL_ARTIFACTS_WIN=$(TarvelWindowsPath "$scratch/artifacts")
 export TARVEL_OPENED_URLS=$urls
 export TARVEL_OPENED_URLS_WIN
 TARVEL_OPENED_URLS_WIN=$(TarvelWindowsPath "$urls")
 
 # timeout puts the program and the processes it starts in one group, killed together on expiry.
-timeout -k 5 "$timeout_s" wine "$program" "$@" </dev/null \
-  >"$artifacts/wine-stdout.txt" 2>"$artifacts/wine-stderr.txt"
+# Wine's output goes beside the program's artifacts, where a driver may read it.
+output=$scratch/artifacts
+timeout -k 5 "$timeout_s" wine "$program" "${arguments[@]}" </dev/null \
+  >"$output/wine-stdout.txt" 2>"$output/wine-stderr.txt"
 status=$?
-cat "$artifacts/wine-stdout.txt"
+cat "$output/wine-stdout.txt"
 
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   TarvelNote "$(basename "$program") did not end within $timeout_s s: killed"
   status=124
 fi
 # Wine's note that drive Z: has no volume label is noise; the rest may tell why a run failed.
-if [ "$status" != 0 ] && grep -qv 'Read access denied for device' "$artifacts/wine-stderr.txt"; then
+if [ "$status" != 0 ] && grep -qv 'Read access denied for device' "$output/wine-stderr.txt"; then
   TarvelNote "exit code $status; last lines of $artifacts/wine-stderr.txt:"
-  grep -v 'Read access denied for device' "$artifacts/wine-stderr.txt" | tail -n 20 >&2
+  grep -v 'Read access denied for device' "$output/wine-stderr.txt" | tail -n 20 >&2
 fi
 
 Cleanup

@@ -2,17 +2,14 @@
 
 #include "pictures/picture_decoders.h"
 #include "pictures/picture_header.h"
+#include "puzzle/game_texts.h"
 
 OPENFILENAMEA openFileParams;
 char fileNameBuffer[FILE_NAME_BUFFER_SIZE];
 char fileTitleBuffer[FILE_NAME_BUFFER_SIZE];
-const char pictureFileFilter[] =
-    "Supported File Types(*.bmp,*.gif,*.jpg,*.jpeg)\0*.bmp;*.gif;*.jpg;*.jpeg\0"
-    "Bitmaps (*.bmp)\0*.bmp\0"
-    "GIF Files (*.gif)\0*.gif\0"
-    "JPG Files (*.jpg)\0*.jpg\0"
-    "JPEG Files (*.jpeg)\0*.jpeg\0"
-    "All Files (*.*)\0*.*\0";
+#define FILTER_PAIR(name, patterns) name "\0" patterns "\0"
+const char pictureFileFilter[] = FILE_FILTERS(FILTER_PAIR);
+#undef FILTER_PAIR
 
 static_assert(sizeof(pictureFileFilter) == 190, "six pairs and the closing NUL");
 

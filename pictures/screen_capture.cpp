@@ -1,6 +1,7 @@
 #include "pictures/screen_capture.h"
 
 #include "platform/windows_services.h"
+#include "puzzle/game_texts.h"
 
 // Reads from the screen while window updates are locked.
 static const DWORD SCREEN_DC_FLAGS = DCX_CACHE | DCX_LOCKWINDOWUPDATE;
@@ -20,7 +21,7 @@ HBITMAP CaptureScreen(HWND owner)
             ReleaseDC(desktop, screenContext);
         }
         LockWindowUpdate(NULL);
-        ShowProgramMessage(owner, "Unable to load screen shot.", MB_ICONWARNING);
+        ShowProgramMessage(owner, CAPTURE_FAILED_TEXT, MB_ICONWARNING);
         return NULL;
     }
     int width = GetSystemMetrics(SM_CXSCREEN);

@@ -1,6 +1,6 @@
 #include "puzzle/board.h"
 
-#include "puzzle/game.h"
+#include "puzzle/game_timers.h"
 #include "puzzle/geometry.h"
 
 Cell board[BOARD_COLUMNS][BOARD_ROWS];

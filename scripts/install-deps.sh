@@ -4,7 +4,8 @@
 # programs with its fonts, the X tools of the tests with a window manager (openbox), GTK 3 and the
 # picture loaders of the Linux edition, its package checkers, the accessibility bus that its tests
 # read, and what the scripts call: gnuplot for the benchmark plot, git for the commit that reports
-# name, zip for the release archive; clang with libFuzzer, and the packages of real pictures that
+# name, zip for the release archive, python3-yaml for the check of its winget manifests, stress-ng
+# for the CPU load of the stress run; clang with libFuzzer, and the packages of real pictures that
 # the fuzzing and loading runs use.
 # Does nothing when all of it is there.
 set -u
@@ -18,7 +19,7 @@ PACKAGES=(
   wine32:i386 wine wine64
   xvfb xdotool imagemagick x11-utils fonts-wine openbox wmctrl
   libx11-dev libxdamage-dev libxtst-dev
-  gnuplot-nox git
+  gnuplot-nox git python3-yaml stress-ng
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus

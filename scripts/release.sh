@@ -2,7 +2,9 @@
 # Makes the release archive TarvelShuffle-<version>.zip and SHA256SUMS.txt beside it: builds the
 # game with the win32 and the win64 preset, checks both program files (imports, security flags),
 # strips their symbols, runs the stripped programs under Wine (the smoke test and one game played
-# to the solved message), and packs them with the read-me, LICENSE.txt and CHANGES.txt.
+# to the solved message), and packs them with the read-me, LICENSE.txt and CHANGES.txt. Then
+# writes the package managers' manifests of the archive beside it, winget/ (the community
+# repository's manifests/ tree) and scoop/, and checks them (tests/release/check_manifests.py).
 #   scripts/release.sh [--build-root DIR] [--output DIR]
 # The builds go to DIR/win32 and DIR/win64 (default: build/, the presets' own folders), the
 # archive to the output folder (default: the build root). The same commit gives the same bytes:
@@ -108,8 +110,16 @@ $expected"
 
 (cd "$output" && sha256sum "$name.zip" >SHA256SUMS.txt) || Die "cannot write $output/SHA256SUMS.txt"
 
+Stage "manifests: winget and Scoop"
+cmake -DTARVEL_ARCHIVE="$output/$name.zip" -DTARVEL_MANIFEST_DIR="$output" -P cmake/release/manifests.cmake \
+  >"$staging/manifests.log" 2>&1 || { cat "$staging/manifests.log"; Die "writing the manifests failed"; }
+/usr/bin/python3 tests/release/check_manifests.py "$output" || Die "the manifests fail their checks"
+manifests=$(cd "$output" && find winget scoop -type f | LC_ALL=C sort)
+
 Stage "done"
 echo "$output/$name.zip:"
 printf '  %s\n' $listing
 echo "$output/SHA256SUMS.txt:"
 sed 's/^/  /' "$output/SHA256SUMS.txt"
+echo "$output: manifests"
+printf '  %s\n' $manifests

@@ -170,7 +170,7 @@ bool SolveByClicking(double* lastClickAt, int* moveCount)
     BoardView board;
     *moveCount = 0;
     for (int move = 0; move < 80; ++move) {
-        if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 3000)) {
+        if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, ANSWER_MS)) {
             return Fail("a board in which every tile fills a slot; seen %s", DescribeBoard(board).c_str());
         }
         if (!BoardPlaying(board))
@@ -195,7 +195,7 @@ bool SolveByClicking(double* lastClickAt, int* moveCount)
         *lastClickAt = NowSeconds();
         ClickTile(board, tile);
         ++*moveCount;
-        if (!WaitForTileInSlot(tile, gap, 3000, &board) || board.slot[25] != from) {
+        if (!WaitForTileInSlot(tile, gap, ANSWER_MS, &board) || board.slot[25] != from) {
             return Fail("a click on tile %d puts it into the gap, slot %d, and the gap into slot %d; seen %s", tile,
                         gap, from, DescribeBoard(board).c_str());
         }

@@ -92,8 +92,8 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId)
         PostMessageA(dialog, WM_COMMAND, buttonId, 0);
         break;
     }
-    bool gone =
-        WaitFor([&] { return !IsWindowVisible(dialog) && IsWindowEnabled(GameWindow()) && AreaChanged(look); }, 5000);
+    bool gone = WaitFor([&] { return !IsWindowVisible(dialog) && IsWindowEnabled(GameWindow()) && AreaChanged(look); },
+                        ANSWER_MS);
     if (!gone) {
         SaveScreenshot("dialog-not-gone.bmp", &area);
         return Fail("the dialog closes and leaves the screen; %s (saved dialog-not-gone.bmp)",
@@ -200,7 +200,7 @@ bool ChooseFileType(HWND dialog, int index)
     BringToFront(dialog);
     ClickAt(box.right - 8, (box.top + box.bottom) / 2);
     HWND list = NULL;
-    if (!WaitFor([&list] { return (list = FindGameDropDownList()) != NULL; }, 3000)) {
+    if (!WaitFor([&list] { return (list = FindGameDropDownList()) != NULL; }, ANSWER_MS)) {
         return Fail("the file types list drops down when clicked; it does not");
     }
     DWORD_PTR itemHeight = 0, top = 0;
@@ -213,7 +213,8 @@ bool ChooseFileType(HWND dialog, int index)
     PumpMessages(100);
     ClickAt(inside.x, inside.y);
     std::string text;
-    if (!WaitFor([&] { return FindGameDropDownList() == NULL && SelectedFileType(dialog, &text) == index; }, 3000)) {
+    if (!WaitFor([&] { return FindGameDropDownList() == NULL && SelectedFileType(dialog, &text) == index; },
+                 ANSWER_MS)) {
         return Fail("file type %d chosen in the types list; selection %d (\"%s\") seen", index,
                     SelectedFileType(dialog, &text), text.c_str());
     }
@@ -251,7 +252,7 @@ bool EnterFileName(HWND dialog, const std::string& name, bool withKeys)
     } else {
         SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG, 3000, NULL);
     }
-    if (!WaitFor([&] { return WindowText(edit) == name; }, 3000)) {
+    if (!WaitFor([&] { return WindowText(edit) == name; }, ANSWER_MS)) {
         return Fail("the file name box holds \"%s\"; it holds \"%s\"", name.c_str(), WindowText(edit).c_str());
     }
     return true;
@@ -262,7 +263,7 @@ static bool PressDialogButton(HWND dialog, int id, const char* what)
     HWND button = FindControl(dialog, id);
     if (button == NULL) return Fail("the open-file dialog has its %s button (id %d); not found", what, id);
     PostMessageA(button, BM_CLICK, 0, 0);
-    if (!WaitFor([dialog] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000)) {
+    if (!WaitFor([dialog] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, ANSWER_MS)) {
         return Fail("the open-file dialog closes on its %s button; it stays open", what);
     }
     return true;

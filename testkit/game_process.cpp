@@ -92,7 +92,7 @@ bool StartGame()
     if (gameWindow == NULL) {
         return Fail("a visible window of class and caption \"Tarvel Shuffle\" within 30 s; none came");
     }
-    if (!WaitFor(FindTiles, 5000)) {
+    if (!WaitFor(FindTiles, ANSWER_MS)) {
         return Fail("25 child windows of class \"Pelmora_Child\" with ids 1 to 25; some are missing");
     }
     return true;

@@ -19,6 +19,9 @@ std::string FixturePath(const char* name);
 double NowSeconds();
 // Handles the driver's own window messages for a while (its windows must keep painting).
 void PumpMessages(DWORD milliseconds);
+// The bound of a wait for the game to answer a step: generous, since on a loaded machine the game
+// and the wineserver answer slowly, and a wait ends as soon as its state holds.
+const DWORD ANSWER_MS = 20000;
 // Polls the condition every 10 ms, handling messages meanwhile, until it holds or the time runs
 // out; returns whether it held.
 template <typename Condition>

@@ -65,7 +65,7 @@ void ClickCloseBox(HWND window)
 bool BringToFront(HWND window)
 {
     SetForegroundWindow(window);
-    return WaitFor([window] { return GetForegroundWindow() == window; }, 3000);
+    return WaitFor([window] { return GetForegroundWindow() == window; }, ANSWER_MS);
 }
 
 void TypeText(const char* text)

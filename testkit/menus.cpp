@@ -111,7 +111,7 @@ bool ChooseMenuItem(int popupIndex, int itemIndex, MenuWay way)
         PressKey(VK_DOWN);
     }
     HWND popup = NULL;
-    if (!WaitFor([&popup] { return (popup = FindGamePopupMenu()) != NULL; }, 3000)) {
+    if (!WaitFor([&popup] { return (popup = FindGamePopupMenu()) != NULL; }, ANSWER_MS)) {
         return Fail("a pop-up menu opens from the menu bar; none is visible");
     }
     // What the player knows of the menu: how many entries the pop-up has and where the keys skip
@@ -132,7 +132,7 @@ bool ChooseMenuItem(int popupIndex, int itemIndex, MenuWay way)
         for (int i = 0; i < downs; ++i) PressKey(VK_DOWN);
         PressKey(VK_RETURN);
     }
-    if (!WaitFor([] { return FindGamePopupMenu() == NULL; }, 3000)) {
+    if (!WaitFor([] { return FindGamePopupMenu() == NULL; }, ANSWER_MS)) {
         return Fail("the pop-up menu closes once an item is chosen; it stays open");
     }
     return true;

@@ -49,7 +49,7 @@ bool ExpectMessageBox(const char* expectedText, const char* expectedIcon, DWORD 
         return Fail("a message box \"%s\" owned by the game within %lu ms; none came", expectedText, timeoutMs);
     }
     // The box is modal and already shown; give its controls a moment to paint.
-    WaitFor([box] { return FindControl(box, 0xFFFF) != NULL; }, 2000);
+    WaitFor([box] { return FindControl(box, 0xFFFF) != NULL; }, ANSWER_MS);
     PumpMessages(300);
     bool good = true;
     std::string title = WindowText(box);

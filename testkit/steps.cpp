@@ -23,7 +23,7 @@ static bool TilesShow(const Picture& picture, int tolerance, std::string* why)
 {
     BoardView board;
     Shot shot;
-    if (!GrabBoardAndScreen(&board, &shot, 2000)) {
+    if (!GrabBoardAndScreen(&board, &shot, ANSWER_MS)) {
         *why = "no steady board to read: " + DescribeBoard(board);
         return false;
     }
@@ -50,9 +50,9 @@ bool ExpectTilesShow(const Picture& picture, int tolerance, const char* what, DW
 
 bool ExpectSolvedMessage(double playSeenAt, double lastClickAt)
 {
-    HWND box = WaitForGameDialog(5000);
+    HWND box = WaitForGameDialog(ANSWER_MS);
     if (box == NULL) return Fail("the solved message box after the solving move; none came");
-    WaitFor([box] { return !MessageBoxText(box).empty(); }, 2000);
+    WaitFor([box] { return !MessageBoxText(box).empty(); }, ANSWER_MS);
     std::string text = MessageBoxText(box);
     int seconds = -1;
     char tail[8] = "";
@@ -76,7 +76,7 @@ bool ExpectSolvedMessage(double playSeenAt, double lastClickAt)
 bool OpenPictureFile(const std::string& path, bool withKeys)
 {
     PostMenuCommand(IDM_OPEN_IMAGE);
-    HWND dialog = WaitForOpenDialog(10000);
+    HWND dialog = WaitForOpenDialog(ANSWER_MS);
     return dialog != NULL && EnterFileName(dialog, path, withKeys) && ConfirmOpenDialog(dialog);
 }
 

@@ -1,5 +1,6 @@
 // Draws the program icon and the background texture and writes them as puzzle.ico and jigsaw.bmp;
 // with --hicolor, writes the icon as PNG files of the sizes a Linux desktop's icon theme holds.
+// The icon file's 48 and 256 images are those PNG icons' pixels.
 // Every step works in integers, so any build of this tool writes the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -261,11 +262,6 @@ int MaskRowBytes(int size)
     return (size + 31) / 32 * 4;
 }
 
-int IconImageBytes(int size)
-{
-    return 40 + 16 * 4 + size * size / 2 + MaskRowBytes(size) * size;
-}
-
 // Palette indexes of a square icon image, top row first.
 typedef std::vector<int> IconPixels;
 
@@ -317,6 +313,27 @@ Bytes MakeIconImage(int size, const IconPixels& pixels)
     return out;
 }
 
+// A 32-bit image: header (height doubled for the mask), opaque blue-green-red-alpha rows
+// bottom-up, clear mask.
+Bytes MakeTrueColourIconImage(int size, const IconPixels& pixels)
+{
+    const int colourBytes = size * size * 4;
+    const int maskBytes = MaskRowBytes(size) * size;
+    Bytes out;
+    PutInfoHeader(out, size, 2 * size, 32, static_cast<std::uint32_t>(colourBytes + maskBytes), 0);
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t* colour = STANDARD_PALETTE[pixels[static_cast<std::size_t>(y * size + x)]];
+            PutU8(out, colour[0]);
+            PutU8(out, colour[1]);
+            PutU8(out, colour[2]);
+            PutU8(out, 255);
+        }
+    }
+    out.insert(out.end(), static_cast<std::size_t>(maskBytes), 0);
+    return out;
+}
+
 // Four pieces locked in a ring, each with its knob in the next: the 32-pixel image is drawn and
 // bevelled; at 16 pixels the knobs need placing by hand.
 const char* const SMALL_ICON_MAP[16] = {
@@ -350,36 +367,6 @@ IconPixels IconImage(int size)
         look.bevelReach = look.bevelReach * size / LARGE_ICON_SIZE;
     }
     return DrawIconPieces(size, field, look);
-}
-
-Bytes MakeIconFile()
-{
-    const int sizes[] = {32, 16};
-    const IconPixels images[] = {IconImage(32), IconImage(16)};
-    const int count = static_cast<int>(sizeof sizes / sizeof sizes[0]);
-
-    Bytes out;
-    PutU16(out, 0);
-    PutU16(out, 1);  // icon, not cursor
-    PutU16(out, static_cast<unsigned>(count));
-    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(count);
-    for (int size : sizes) {
-        const int bytes = IconImageBytes(size);
-        PutU8(out, static_cast<unsigned>(size));
-        PutU8(out, static_cast<unsigned>(size));
-        PutU8(out, 16);
-        PutU8(out, 0);
-        PutU16(out, 1);
-        PutU16(out, 4);
-        PutU32(out, static_cast<std::uint32_t>(bytes));
-        PutU32(out, offset);
-        offset += static_cast<std::uint32_t>(bytes);
-    }
-    for (int i = 0; i < count; ++i) {
-        const Bytes data = MakeIconImage(sizes[i], images[i]);
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    return out;
 }
 
 // A 4 x 2 field of 35-pixel pieces: the even counts let the knobs and the grain meet across the tile's borders.
@@ -440,23 +427,125 @@ void PutPngChunk(Bytes& out, const char* type, const Bytes& data)
     PutBig32(out, Crc32(out, typeAt));
 }
 
-// A zlib stream of stored (uncompressed) blocks: an icon is small, and no compressor is needed.
-Bytes StoredZlib(const Bytes& raw)
+// A deflate stream's bits, each code's lowest bit first.
+struct BitWriter {
+    Bytes* out;
+    std::uint32_t pending;
+    int pendingBits;
+};
+
+void PutBits(BitWriter& writer, std::uint32_t value, int count)
 {
-    const std::size_t BLOCK = 65535;
+    for (int i = 0; i < count; ++i) {
+        writer.pending |= ((value >> i) & 1u) << writer.pendingBits;
+        if (++writer.pendingBits == 8) {
+            PutU8(*writer.out, writer.pending);
+            writer.pending = 0;
+            writer.pendingBits = 0;
+        }
+    }
+}
+
+// Huffman codes go out from their highest bit.
+void PutCode(BitWriter& writer, std::uint32_t code, int length)
+{
+    for (int i = length - 1; i >= 0; --i) {
+        PutBits(writer, code >> i, 1);
+    }
+}
+
+// A symbol of the fixed literal and length code (RFC 1951, 3.2.6).
+void PutLiteralOrLength(BitWriter& writer, int symbol)
+{
+    if (symbol < 144) {
+        PutCode(writer, static_cast<std::uint32_t>(0x30 + symbol), 8);
+    } else if (symbol < 256) {
+        PutCode(writer, static_cast<std::uint32_t>(0x190 + symbol - 144), 9);
+    } else if (symbol < 280) {
+        PutCode(writer, static_cast<std::uint32_t>(symbol - 256), 7);
+    } else {
+        PutCode(writer, static_cast<std::uint32_t>(0xC0 + symbol - 280), 8);
+    }
+}
+
+const int MIN_MATCH = 3;
+const int MAX_MATCH = 258;
+const int LENGTH_BASES[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const int LENGTH_EXTRA_BITS[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const int DISTANCE_BASES[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const int DISTANCE_EXTRA_BITS[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The code for a value: the last base not above it, and the rest in extra bits.
+int LastBaseNotAbove(const int* bases, int count, int value)
+{
+    int index = count - 1;
+    while (bases[index] > value) {
+        --index;
+    }
+    return index;
+}
+
+void PutMatch(BitWriter& writer, int length, int distance)
+{
+    const int lengthIndex = LastBaseNotAbove(LENGTH_BASES, 29, length);
+    PutLiteralOrLength(writer, 257 + lengthIndex);
+    PutBits(writer, static_cast<std::uint32_t>(length - LENGTH_BASES[lengthIndex]), LENGTH_EXTRA_BITS[lengthIndex]);
+    const int distanceIndex = LastBaseNotAbove(DISTANCE_BASES, 30, distance);
+    PutCode(writer, static_cast<std::uint32_t>(distanceIndex), 5);
+    PutBits(writer, static_cast<std::uint32_t>(distance - DISTANCE_BASES[distanceIndex]),
+            DISTANCE_EXTRA_BITS[distanceIndex]);
+}
+
+// How many bytes from at repeat those distance bytes before them, up to MAX_MATCH.
+int MatchLength(const Bytes& raw, std::size_t at, std::size_t distance)
+{
+    if (distance > at) {
+        return 0;
+    }
+    int length = 0;
+    while (length < MAX_MATCH && at + static_cast<std::size_t>(length) < raw.size() &&
+           raw[at + static_cast<std::size_t>(length)] == raw[at + static_cast<std::size_t>(length) - distance]) {
+        ++length;
+    }
+    return length;
+}
+
+// A zlib stream of one fixed-code deflate block. Icons are flat areas of a few greys, so looking
+// back one pixel and one row finds nearly every repeat; the greedy choice keeps the output fixed.
+Bytes DeflateZlib(const Bytes& raw, std::size_t pixelBytes, std::size_t rowBytes)
+{
     Bytes out;
     PutU8(out, 0x78);
     PutU8(out, 0x01);
+    BitWriter writer = {&out, 0, 0};
+    PutBits(writer, 1, 1);  // the final block
+    PutBits(writer, 1, 2);  // fixed codes
     std::size_t at = 0;
-    do {
-        const std::size_t length = raw.size() - at < BLOCK ? raw.size() - at : BLOCK;
-        PutU8(out, at + length == raw.size() ? 1 : 0);
-        PutU16(out, static_cast<unsigned>(length));
-        PutU16(out, static_cast<unsigned>(~length & 0xFFFF));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
+    while (at < raw.size()) {
+        const std::size_t distances[] = {pixelBytes, rowBytes};
+        int bestLength = 0;
+        std::size_t bestDistance = 0;
+        for (std::size_t distance : distances) {
+            const int length = MatchLength(raw, at, distance);
+            if (length > bestLength) {
+                bestLength = length;
+                bestDistance = distance;
+            }
+        }
+        if (bestLength >= MIN_MATCH) {
+            PutMatch(writer, bestLength, static_cast<int>(bestDistance));
+            at += static_cast<std::size_t>(bestLength);
+        } else {
+            PutLiteralOrLength(writer, raw[at]);
+            ++at;
+        }
+    }
+    PutLiteralOrLength(writer, 256);  // end of block
+    PutBits(writer, 0, (8 - writer.pendingBits) % 8);
     std::uint32_t a = 1;
     std::uint32_t b = 0;
     for (std::uint8_t byte : raw) {
@@ -467,7 +556,8 @@ Bytes StoredZlib(const Bytes& raw)
     return out;
 }
 
-// The icon as an 8-bit RGB PNG of the palette's colours, rows unfiltered.
+// The icon as an 8-bit, opaque RGBA PNG of the palette's colours, rows unfiltered: what icon
+// themes and the icon file's large image both take.
 Bytes MakeIconPng(int size, const IconPixels& pixels)
 {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -475,7 +565,7 @@ Bytes MakeIconPng(int size, const IconPixels& pixels)
     PutBig32(header, static_cast<std::uint32_t>(size));
     PutBig32(header, static_cast<std::uint32_t>(size));
     PutU8(header, 8);  // bits per channel
-    PutU8(header, 2);  // RGB
+    PutU8(header, 6);  // RGB and alpha
     PutU8(header, 0);
     PutU8(header, 0);
     PutU8(header, 0);
@@ -488,10 +578,55 @@ Bytes MakeIconPng(int size, const IconPixels& pixels)
             PutU8(rows, colour[2]);
             PutU8(rows, colour[1]);
             PutU8(rows, colour[0]);
+            PutU8(rows, 255);
         }
     }
-    PutPngChunk(out, "IDAT", StoredZlib(rows));
+    const std::size_t pixelBytes = 4;
+    PutPngChunk(out, "IDAT", DeflateZlib(rows, pixelBytes, 1 + pixelBytes * static_cast<std::size_t>(size)));
     PutPngChunk(out, "IEND", Bytes());
+    return out;
+}
+
+// One image of the icon file and its directory entry's fields.
+struct IconFileImage {
+    int size;
+    int colours;  // 0 for more than 255
+    int bitsPerPixel;
+    Bytes data;
+};
+
+// The directory, then the images back to back. The 16-colour 32 and 16 come first and keep the
+// resource ids 1 and 2; the 32-bit 48 and 256 serve large views, the 256 one as a PNG.
+Bytes MakeIconFile()
+{
+    const IconFileImage images[] = {
+        {32, 16, 4, MakeIconImage(32, IconImage(32))},
+        {16, 16, 4, MakeIconImage(16, IconImage(16))},
+        {48, 0, 32, MakeTrueColourIconImage(48, IconImage(48))},
+        {256, 0, 32, MakeIconPng(256, IconImage(256))},
+    };
+    const std::uint32_t count = sizeof images / sizeof images[0];
+
+    Bytes out;
+    PutU16(out, 0);
+    PutU16(out, 1);  // icon, not cursor
+    PutU16(out, count);
+    std::uint32_t offset = 6 + 16 * count;
+    for (const IconFileImage& image : images) {
+        // A width or height of 256 is stored as 0.
+        PutU8(out, static_cast<unsigned>(image.size & 0xFF));
+        PutU8(out, static_cast<unsigned>(image.size & 0xFF));
+        PutU8(out, static_cast<unsigned>(image.colours));
+        PutU8(out, 0);
+        PutU16(out, 1);
+        PutU16(out, static_cast<unsigned>(image.bitsPerPixel));
+        PutU32(out, static_cast<std::uint32_t>(image.data.size()));
+        PutU32(out, offset);
+        offset += static_cast<std::uint32_t>(image.data.size());
+    }
+    for (const IconFileImage& image : images) {
+        out.insert(out.end(), image.data.begin(), image.data.end());
+    }
     return out;
 }
 

@@ -24,11 +24,12 @@
 #include "gtk/bundled_images.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/main_window.h"
-#include "gtk/menu_commands.h"
+#include "gtk/edition_state.h"
+#include "gtk/menu_bar.h"
 #include "gtk/pictures.h"
 #include "puzzle/geometry.h"
 
-static GtkGameHost benchGameHost;
+static GtkGameHost benchGameHost(RunWindowCommand);
 
 // What the one-draw floor paints from besides the game's picture of the moment: the same texture.
 static cairo_surface_t* floorTexture;
@@ -91,8 +92,8 @@ static gboolean DrawWholeBoard(GtkWidget* area, cairo_t* cr, gpointer)
     cairo_paint(cr);
     ComputeSlotRects(width, height);
     PieceRect pieces[SLOT_TABLE_SIZE];
-    ComputePieceRects(cairo_image_surface_get_width(currentPicture), cairo_image_surface_get_height(currentPicture),
-                      pieces);
+    ComputePieceRects(cairo_image_surface_get_width(edition.currentPicture),
+                      cairo_image_surface_get_height(edition.currentPicture), pieces);
     for (int tile = 1; tile <= TILE_COUNT; ++tile) {
         const SlotRect& slot = slotRects[tile];
         cairo_save(cr);
@@ -100,7 +101,7 @@ static gboolean DrawWholeBoard(GtkWidget* area, cairo_t* cr, gpointer)
         cairo_rectangle(cr, 0, 0, slot.width, slot.height);
         cairo_scale(cr, static_cast<double>(slot.width) / pieces[tile].width,
                     static_cast<double>(slot.height) / pieces[tile].height);
-        cairo_set_source_surface(cr, currentPicture, -pieces[tile].x, -pieces[tile].y);
+        cairo_set_source_surface(cr, edition.currentPicture, -pieces[tile].x, -pieces[tile].y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_fill(cr);
         cairo_restore(cr);
@@ -154,7 +155,7 @@ static GtkWidget* MakeFloorWindow(GtkWidget* boardArea, int x, int y)
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "floor");
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* menuBar = CreateMenuBar();
+    GtkWidget* menuBar = CreateMenuBar(RunWindowCommand);
     gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
     gtk_widget_set_size_request(boardArea, BOARD_AREA_WIDTH, BOARD_AREA_HEIGHT);
     gtk_box_pack_start(GTK_BOX(column), boardArea, TRUE, TRUE, 0);
@@ -307,8 +308,8 @@ static void UsePicture(cairo_surface_t* picture, const std::vector<Subject>& sub
 {
     ReplaceCurrentPicture(cairo_surface_reference(picture));
     int draws = 0;
-    RepaintMs(GTK_WIDGET(MainWindowToplevel()), &draws);
-    TakeGameBoardToServer(BoardArea(), floorBoard);
+    RepaintMs(edition.mainWindow, &draws);
+    TakeGameBoardToServer(edition.boardArea, floorBoard);
     for (const Subject& subject : subjects) {
         RepaintMs(subject.window, &draws);
     }
@@ -340,7 +341,7 @@ int main(int argc, char** argv)
     CreateMainWindow();
     // The board stays as reset: no shuffle, no clock.
     StopAllTimers();
-    GtkWidget* game = GTK_WIDGET(MainWindowToplevel());
+    GtkWidget* game = edition.mainWindow;
     gtk_window_move(GTK_WINDOW(game), 0, 0);
     g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, CountDraw, nullptr, nullptr);
     floorTexture = LoadBackgroundTexture();
@@ -353,8 +354,8 @@ int main(int argc, char** argv)
     int width = 0;
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(game), &width, &height);
-    std::printf("window game=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(BoardArea()),
-                gtk_widget_get_allocated_height(BoardArea()));
+    std::printf("window game=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(edition.boardArea),
+                gtk_widget_get_allocated_height(edition.boardArea));
     gtk_window_get_size(GTK_WINDOW(oneDraw), &width, &height);
     std::printf("window one_draw=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(oneDrawBoard),
                 gtk_widget_get_allocated_height(oneDrawBoard));
@@ -378,9 +379,11 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < pictures.size(); ++p) {
         UsePicture(pictures[p], subjects);
         std::printf("check picture=%dx%d floor=one_draw differing_pixels=%ld board_pixels=%d\n", sizes[p].first,
-                    sizes[p].second, DifferingPixels(BoardArea(), oneDrawBoard), BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
+                    sizes[p].second, DifferingPixels(edition.boardArea, oneDrawBoard),
+                    BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
         std::printf("check picture=%dx%d floor=floor differing_pixels=%ld board_pixels=%d\n", sizes[p].first,
-                    sizes[p].second, DifferingPixels(BoardArea(), floorBoard), BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
+                    sizes[p].second, DifferingPixels(edition.boardArea, floorBoard),
+                    BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
     }
     for (int round = -warmup; round < rounds; ++round) {
         std::shuffle(pictureOrder.begin(), pictureOrder.end(), order);

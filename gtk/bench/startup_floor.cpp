@@ -8,10 +8,13 @@
 #include <gtk/gtk.h>
 
 #include "gtk/main_window.h"
-#include "gtk/menu_commands.h"
+#include "gtk/menu_bar.h"
 #include "gtk/screen_capture.h"
 
 static cairo_surface_t* picture;
+
+// The floor's menu bar is the game's, but its commands do nothing here.
+static void IgnoreCommand(int) {}
 
 static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer)
 {
@@ -37,13 +40,13 @@ int main(int argc, char** argv)
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "startup floor");
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(column), CreateMenuBar(), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), CreateMenuBar(IgnoreCommand), FALSE, FALSE, 0);
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, BOARD_AREA_WIDTH, BOARD_AREA_HEIGHT);
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), nullptr);
     gtk_box_pack_start(GTK_BOX(column), area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), column);
-    picture = CaptureScreen();
+    picture = CaptureScreen(GTK_WINDOW(window));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     gtk_main();

@@ -1,25 +1,58 @@
 #!/bin/bash
 # Checks the Linux edition as installed: the desktop entry (desktop-file-validate), the AppStream
-# metadata (appstreamcli validate --no-net), the Debian package that CPack builds from the build
-# tree (lintian, with its pedantic tags), and the package's layout: every file where a Debian
-# system looks for it, the desktop entry's program and icon inside the package.
-# Usage: check-package.sh BUILD_DIR   (a configured and built tree of the linux preset)
+# metadata (appstreamcli validate --pedantic --no-net, and its screenshots: each one a file of
+# docs/ of the size it states, every screenshot of the README among them), the Debian package that
+# CPack builds from the build tree (lintian, with its pedantic tags), and the package's layout:
+# every file where a Debian system looks for it, the desktop entry's program and icon inside the
+# package.
+# Usage: check-package.sh BUILD_DIR SCREENSHOT_URL   (a configured and built tree of the linux
+# preset; the address under which the web site holds docs/)
 set -u
-build=${1:?usage: check-package.sh BUILD_DIR}
+build=${1:?usage: check-package.sh BUILD_DIR SCREENSHOT_URL}
+screenshot_url=${2:?usage: check-package.sh BUILD_DIR SCREENSHOT_URL}
 build=$(cd "$build" && pwd) || exit 1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 failures=0
 Fail() { echo "check-package: FAIL: $*" >&2; failures=$((failures + 1)); }
 
 desktop=$build/gtk/packaging/tarvel-shuffle.desktop
-metainfo=$here/example.tarvel.Shuffle.metainfo.xml
+docs=$here/../../docs
+metainfo=$build/gtk/packaging/example.tarvel.Shuffle.metainfo.xml
 
 echo "check-package: desktop-file-validate $desktop"
 out=$(desktop-file-validate "$desktop" 2>&1) || Fail "desktop-file-validate: $out"
 [ -z "$out" ] || Fail "desktop-file-validate reports: $out"
 
-echo "check-package: appstreamcli validate --no-net $metainfo"
-appstreamcli validate --no-net "$metainfo" || Fail "appstreamcli validate"
+echo "check-package: appstreamcli validate --pedantic --no-net $metainfo"
+findings=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || Fail "appstreamcli validate: $findings"
+echo "$findings"
+# What the validator may say, and why: the component id's top level is .example (a name reserved
+# for examples, unknown to it), it has capitals (as the installed file's name has), and Debian 12's
+# AppStream 0.16 predates the <developer> tag of AppStream 1.0.
+tolerated='^(I: example\.tarvel\.Shuffle:[0-9]+: cid-maybe-not-rdns example\.tarvel\.Shuffle|P: example\.tarvel\.Shuffle:[0-9]+: cid-contains-uppercase-letter example\.tarvel\.Shuffle|I: example\.tarvel\.Shuffle:[0-9]+: unknown-tag developer)$'
+other=$(printf '%s\n' "$findings" | grep -E '^[EWIP]: ' | grep -Ev "$tolerated")
+[ -z "$other" ] || Fail "appstreamcli validate --pedantic finds: $other"
+
+echo "check-package: screenshots"
+images=$(grep -o '<image type="source" width="[0-9]*" height="[0-9]*">[^<]*</image>' "$metainfo" |
+  sed 's|<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\([^<]*\)</image>|\1x\2 \3|')
+[ -n "$images" ] || Fail "the metadata names no screenshot"
+named=()
+while read -r size url; do
+  [ -n "$url" ] || continue
+  case $url in
+    "$screenshot_url"*) ;;
+    *) Fail "screenshot $url is not under $screenshot_url"; continue ;;
+  esac
+  file=${url#"$screenshot_url"}
+  named+=("$file")
+  actual=$(identify -format '%wx%h' "$docs/$file" 2>/dev/null)
+  [ "$actual" = "$size" ] || Fail "screenshot $url: docs/$file is '$actual', the metadata says $size"
+done <<<"$images"
+for file in linux-screenshot.png $(cd "$docs" && ls screenshots/*.png); do
+  printf '%s\n' "${named[@]}" | grep -qx "$file" || Fail "the README's screenshot docs/$file is not in the metadata"
+done
+[ "$(grep -c '<screenshot type="default">' "$metainfo")" = 1 ] || Fail "not exactly one default screenshot"
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT

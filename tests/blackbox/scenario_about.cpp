@@ -127,7 +127,7 @@ static bool CheckAboutBox(HWND about)
                 mismatch = IconMismatch(shot, area, expected, ShotPixel(shot, around.left, around.top));
                 return mismatch < 12;
             },
-            3000);
+            ANSWER_MS);
         if (mismatch >= 12) {
             SaveScreenshot("about-icon.bmp", &around);
             good = Fail(
@@ -144,7 +144,7 @@ static bool CheckAboutBox(HWND about)
 
 static HWND WaitForAbout(const char* how)
 {
-    HWND about = WaitForGameDialog(5000);
+    HWND about = WaitForGameDialog(ANSWER_MS);
     if (about == NULL || WindowText(about) != "About Tarvel Shuffle") {
         Fail("%s opens \"About Tarvel Shuffle\"; %s", how, about == NULL ? "nothing came" : WindowText(about).c_str());
         return NULL;

@@ -28,7 +28,7 @@ bool ScenarioLayout()
                 return ReadBoard(&board) && board.clientWidth == size.width && board.clientHeight == size.height &&
                        BoardConsistent(board);
             },
-            5000);
+            ANSWER_MS);
         if (!laidOut) {
             good = Fail("with a client area of %d x %d every tile fills one slot of that size; seen %s", size.width,
                         size.height, DescribeBoard(board).c_str());
@@ -75,15 +75,15 @@ bool ScenarioPixels()
         if (!ReadBmpFile(FixturePath(picture.file), &expected)) return Fail("the fixture %s can be read", picture.file);
         if (!OpenPictureFile(FixturePath(picture.file), false)) return false;
         BoardView board;
-        if (!WaitForNewGame(5000, &board)) return false;
-        good = ExpectTilesShow(expected, 8, picture.what, 3000) && good;
+        if (!WaitForNewGame(ANSWER_MS, &board)) return false;
+        good = ExpectTilesShow(expected, 8, picture.what, ANSWER_MS) && good;
         // During the shuffle a tile moved by an exchange shows its old pixels until its own paint
         // comes, so a frame found missing is looked for again on a fresh read of the screen; a
         // tile whose frame is missing in every read fails.
         std::string missing;
         for (int read = 0; read < 3; ++read) {
             Shot shot;
-            if (!GrabBoardAndScreen(&board, &shot, 2000)) return Fail("a steady board to read");
+            if (!GrabBoardAndScreen(&board, &shot, ANSWER_MS)) return Fail("a steady board to read");
             missing.clear();
             for (int id = 1; id <= 25; ++id) {
                 if (!board.visible[id]) continue;
@@ -131,7 +131,8 @@ bool ScenarioCaptureScreen()
     SetWindowPos(GameWindow(), NULL, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     BoardView before;
     Shot screen;
-    if (!WaitFor([&] { return ReadBoard(&before) && before.clientOrigin.x > 150 && BoardConsistent(before); }, 3000)) {
+    if (!WaitFor([&] { return ReadBoard(&before) && before.clientOrigin.x > 150 && BoardConsistent(before); },
+                 ANSWER_MS)) {
         return Fail("the game window moved to 150,120 in play; seen %s", DescribeBoard(before).c_str());
     }
     // The moved window reaches the screen a little later: wait for two reads 100 ms apart to agree.
@@ -139,11 +140,11 @@ bool ScenarioCaptureScreen()
     bool steady = WaitFor(
         [&] {
             earlier = screen;
-            bool read = GrabBoardAndScreen(&before, &screen, 2000);
+            bool read = GrabBoardAndScreen(&before, &screen, ANSWER_MS);
             PumpMessages(100);
             return read && earlier.pixels == screen.pixels;
         },
-        5000);
+        ANSWER_MS);
     if (!steady) return Fail("the screen steady once the game window has moved; it kept changing");
     // What the screen shows: the game's window on black (Wine's screen holds only Wine's windows).
     Picture expected = PictureOfShot(screen);
@@ -151,8 +152,8 @@ bool ScenarioCaptureScreen()
     for (COLORREF c : expected.pixels) lit += ColourDistance(c, RGB(0, 0, 0)) > 24;
     PostMenuCommand(IDM_CAPTURE_SCREEN);
     BoardView board;
-    if (!WaitForNewGame(5000, &board)) return false;
-    bool good = ExpectTilesShow(expected, 8, "the screen with the game's own window on it", 3000);
+    if (!WaitForNewGame(ANSWER_MS, &board)) return false;
+    bool good = ExpectTilesShow(expected, 8, "the screen with the game's own window on it", ANSWER_MS);
     // The game's window covers a part of the screen; the tiles over that part must show it.
     if (lit * 20 < static_cast<int>(expected.pixels.size())) {
         good = Fail(

@@ -8,7 +8,7 @@
 static bool ExpectRestart(const char* phase, double commandAt)
 {
     BoardView board;
-    if (!WaitForNewGame(5000, &board)) return Fail("Shuffle Pieces %s starts a new game", phase);
+    if (!WaitForNewGame(ANSWER_MS, &board)) return Fail("Shuffle Pieces %s starts a new game", phase);
     double playAt = 0;
     if (!WaitForPlay(20000, &playAt)) return Fail("play begins again after Shuffle Pieces %s", phase);
     if (playAt - commandAt < 1.3) {
@@ -26,12 +26,24 @@ bool ScenarioShuffleRestarts()
     if (!StartGame()) return false;
     bool good = true;
     // While the exchanges run: the command takes the board back to the whole picture at once.
+    // The exchanges last about half a second: when play had begun before the driver saw them (a
+    // loaded machine), a new shuffle is the next try.
     BoardView board;
-    if (!WaitForFirstLayout(5000, &board)) return Fail("a first layout");
-    if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board) && !BoardInOwnSlots(board); }, 10000)) {
-        return Fail("the shuffle shows its exchanges; seen %s", DescribeBoard(board).c_str());
+    if (!WaitForFirstLayout(ANSWER_MS, &board)) return Fail("a first layout");
+    const int ATTEMPTS = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board) && !BoardInOwnSlots(board); },
+                     ANSWER_MS)) {
+            return Fail("the shuffle shows its exchanges; seen %s", DescribeBoard(board).c_str());
+        }
+        if (!BoardPlaying(board)) break;
+        if (attempt == ATTEMPTS)
+            return Fail("to catch the shuffle still running, in %d tries; play had begun", attempt);
+        DriverLog("note: play had begun before the exchanges were seen (try %d of %d); a new shuffle", attempt,
+                  ATTEMPTS);
+        PostMenuCommand(IDM_SHUFFLE);
+        if (!WaitForNewGame(ANSWER_MS, &board)) return false;
     }
-    if (BoardPlaying(board)) return Fail("to catch the shuffle still running; play had begun already");
     double shuffling = NowSeconds();
     PostMenuCommand(IDM_SHUFFLE);
     good = ExpectRestart("during the shuffle", shuffling) && good;
@@ -43,7 +55,7 @@ bool ScenarioShuffleRestarts()
     double lastClick = 0;
     int moves = 0;
     if (!SolveByClicking(&lastClick, &moves)) return false;
-    HWND box = WaitForGameDialog(5000);
+    HWND box = WaitForGameDialog(ANSWER_MS);
     if (box == NULL) return Fail("the solved message after solving");
     if (!ExpectMessageBox(MessageBoxText(box).c_str(), "warning", 1000)) good = false;
     commandAt = NowSeconds();
@@ -85,7 +97,7 @@ static bool RunOpenCase(const OpenCase& c, const Picture& before)
     ReadBoard(&was);
     bool wasPlaying = BoardPlaying(was);
     PostMenuCommand(IDM_OPEN_IMAGE);
-    HWND dialog = WaitForOpenDialog(10000);
+    HWND dialog = WaitForOpenDialog(ANSWER_MS);
     if (dialog == NULL) return false;
     bool good = true;
     if (c.rememberedType != NULL) {
@@ -104,16 +116,16 @@ static bool RunOpenCase(const OpenCase& c, const Picture& before)
         if (!ReadBmpFile(FixturePath(c.pictureFile), &expected))
             return Fail("the fixture %s can be read", c.pictureFile);
         BoardView board;
-        if (!WaitForNewGame(8000, &board)) {
+        if (!WaitForNewGame(ANSWER_MS, &board)) {
             HWND box = FindGameDialog();
             if (box != NULL) {
                 Fail("%s loads; the game said \"%s\"", c.what, MessageBoxText(box).c_str());
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
-                WaitForNoGameDialog(3000);
+                WaitForNoGameDialog(ANSWER_MS);
             }
             return Fail("%s loads and starts a new game", c.what);
         }
-        good = ExpectTilesShow(expected, c.tolerance, c.what, 3000) && good;
+        good = ExpectTilesShow(expected, c.tolerance, c.what, ANSWER_MS) && good;
         return WaitForPlay(20000, NULL) && good;
     }
     good = ExpectMessageBox("File did not load properly.", "warning", 8000) && good;
@@ -131,7 +143,7 @@ static bool RunOpenCase(const OpenCase& c, const Picture& before)
         if (!BoardPlaying(now))
             good = Fail("after %s the game is still in play; seen %s", c.what, DescribeBoard(now).c_str());
     }
-    return ExpectTilesShow(before, 40, "the picture from before the failed load", 3000) && good;
+    return ExpectTilesShow(before, 40, "the picture from before the failed load", ANSWER_MS) && good;
 }
 
 // After a failed case nothing of it may stay open for the next one.
@@ -142,7 +154,7 @@ static void CloseLeftDialogs()
         if (left == NULL) return;
         DriverLog("closing the dialog \"%s\" left open", WindowText(left).c_str());
         PostMessageA(left, WM_COMMAND, IDCANCEL, 0);
-        WaitFor([left] { return !IsWindow(left) || !IsWindowVisible(left); }, 3000);
+        WaitFor([left] { return !IsWindow(left) || !IsWindowVisible(left); }, ANSWER_MS);
     }
 }
 
@@ -161,10 +173,10 @@ bool ScenarioOpenImage()
     BoardView before;
     ReadBoard(&before);
     PostMenuCommand(IDM_OPEN_IMAGE);
-    HWND dialog = WaitForOpenDialog(10000);
+    HWND dialog = WaitForOpenDialog(ANSWER_MS);
     if (dialog == NULL || !CancelOpenDialog(dialog)) return false;
     good = ExpectBoardUnchanged(before, 300, "a cancelled open-file dialog") && good;
-    good = ExpectTilesShow(grid, 8, "the first picture after a cancelled dialog", 3000) && good;
+    good = ExpectTilesShow(grid, 8, "the first picture after a cancelled dialog", ANSWER_MS) && good;
 
     OpenCase overCapture = {
         "a name that does not exist, over the first capture", "missing.bmp", false, -1, NULL, NULL, 0};
@@ -208,7 +220,7 @@ bool ScenarioExit()
         if (!StartGame()) return false;
         BoardView board;
         if (c.duringShuffle) {
-            if (!WaitForFirstLayout(5000, &board)) return Fail("a first layout");
+            if (!WaitForFirstLayout(ANSWER_MS, &board)) return Fail("a first layout");
         } else if (!WaitForPlay(20000, NULL)) {
             return Fail("play begins");
         }

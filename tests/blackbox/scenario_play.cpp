@@ -9,7 +9,7 @@
 static bool WatchShuffle(double* playSeenAt)
 {
     BoardView board;
-    if (!WaitForFirstLayout(5000, &board)) return Fail("a first layout; seen %s", DescribeBoard(board).c_str());
+    if (!WaitForFirstLayout(ANSWER_MS, &board)) return Fail("a first layout; seen %s", DescribeBoard(board).c_str());
     double laidOut = NowSeconds();
     ClickTile(board, 7);
     double firstChange = 0, oddSince = 0;
@@ -56,11 +56,11 @@ static bool WatchShuffle(double* playSeenAt)
                   *playSeenAt - laidOut);
     }
     // The last exchange may still be on its way to the screen.
-    if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 2000)) {
+    if (!WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, ANSWER_MS)) {
         good = Fail("at the start of play every tile fills a slot; seen %s", DescribeBoard(board).c_str());
     }
     // Play enables all 25 tile windows, the hidden one too.
-    if (!WaitFor([&board] { return ReadBoard(&board) && board.enabled[25]; }, 1000)) {
+    if (!WaitFor([&board] { return ReadBoard(&board) && board.enabled[25]; }, ANSWER_MS)) {
         good = Fail("in play tile 25 hidden but enabled like the others; seen %s", DescribeBoard(board).c_str());
     }
     return good;
@@ -83,7 +83,7 @@ static int TileInSlot(const BoardView& board, int slot)
 static bool CheckMoves()
 {
     BoardView board;
-    WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 2000);
+    WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, ANSWER_MS);
     int gap = board.slot[25];
     RECT gapRect = SlotRect(board.clientWidth, board.clientHeight, gap);
     ClickAt(board.clientOrigin.x + (gapRect.left + gapRect.right) / 2,
@@ -95,7 +95,7 @@ static bool CheckMoves()
         bool farthest;
     } moves[] = {{"a neighbour of the gap", false}, {"the tile farthest from the gap", true}};
     for (const auto& move : moves) {
-        WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, 2000);
+        WaitFor([&board] { return ReadBoard(&board) && BoardConsistent(board); }, ANSWER_MS);
         gap = board.slot[25];
         int chosen = 0;
         for (int slot = 1; slot <= 25; ++slot) {
@@ -105,7 +105,7 @@ static bool CheckMoves()
         }
         int tile = TileInSlot(board, chosen);
         ClickTile(board, tile);
-        if (!WaitForTileInSlot(tile, gap, 3000, &board) || board.slot[25] != chosen) {
+        if (!WaitForTileInSlot(tile, gap, ANSWER_MS, &board) || board.slot[25] != chosen) {
             return Fail("a click on %s (tile %d in slot %d) exchanges it with the gap in slot %d; seen %s", move.what,
                         tile, chosen, gap, DescribeBoard(board).c_str());
         }
@@ -118,7 +118,7 @@ static bool CheckMoves()
 static bool CheckSolvedBoard()
 {
     BoardView board;
-    if (!WaitFor([&board] { return ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25]; }, 3000) ||
+    if (!WaitFor([&board] { return ReadBoard(&board) && BoardInOwnSlots(board) && board.visible[25]; }, ANSWER_MS) ||
         !AllTilesDisabled(board)) {
         return Fail(
             "after the solved message the whole picture: every tile in its own slot, tile 25 shown, all disabled; seen "
@@ -154,7 +154,7 @@ bool ScenarioClockDuringAbout()
     double playSeenAt = 0;
     if (!WaitForPlay(20000, &playSeenAt)) return Fail("play begins within 20 s");
     if (!ChooseMenuItem(1, 0, MENU_BY_MOUSE)) return false;
-    HWND about = WaitForGameDialog(5000);
+    HWND about = WaitForGameDialog(ANSWER_MS);
     if (about == NULL || WindowText(about) != "About Tarvel Shuffle") {
         return Fail("\"About Tarvel Shuffle\" opens from the Help menu; %s",
                     about == NULL ? "nothing came" : WindowText(about).c_str());

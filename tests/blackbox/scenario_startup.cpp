@@ -124,7 +124,7 @@ static bool CheckMenuBarOnScreen(HMENU menu)
             }
             return ink > 40 && differing * 100 <= total;
         },
-        3000);
+        ANSWER_MS);
     SetMenu(reference, NULL);  // the menu belongs to the caller
     DestroyWindow(reference);
     if (!same) {
@@ -181,7 +181,7 @@ bool ScenarioStartup()
     if (known == NULL) return false;
     if (!StartGame()) return false;
     BoardView first;
-    if (!WaitForFirstLayout(5000, &first)) {
+    if (!WaitForFirstLayout(ANSWER_MS, &first)) {
         return Fail("the first paint gives every tile a size; seen %s", DescribeBoard(first).c_str());
     }
     bool good = true;
@@ -195,10 +195,10 @@ bool ScenarioStartup()
         if (!first.visible[id]) good = Fail("tile %d visible at start; it is hidden", id);
     }
     good = CheckMainWindow() && good;
-    good = ExpectTilesShow(grid, 8, "the screen as it was before the window appeared", 3000) && good;
+    good = ExpectTilesShow(grid, 8, "the screen as it was before the window appeared", ANSWER_MS) && good;
     BoardView board;
     Shot shot;
-    if (GrabBoardAndScreen(&board, &shot, 2000)) {
+    if (GrabBoardAndScreen(&board, &shot, ANSWER_MS)) {
         for (int id = 1; id <= 25; ++id) {
             std::string why;
             if (board.visible[id] && !TileHasFrameAndOutline(shot, board.screenRect[id], &why)) {

@@ -75,7 +75,7 @@ bool ScenarioTour()
     if (shown == NULL) return false;
     if (!StartGame()) return false;
     BoardView board;
-    if (!WaitForFirstLayout(5000, &board)) return Fail("a first layout");
+    if (!WaitForFirstLayout(ANSWER_MS, &board)) return Fail("a first layout");
     bool good = ExpectTilesShow(landscape, 24, "the landscape on the screen at start", 1200);
     RECT area = GameArea(NULL);
     SaveScreenshot("tarvel-start.bmp", &area);
@@ -100,14 +100,14 @@ bool ScenarioTour()
     if (!WaitForPlay(20000, &playSeenAt)) return Fail("play begins");
     Screenshot("tarvel-playing.bmp", NULL);
     if (!ChooseMenuItem(1, 0, MENU_BY_MOUSE)) return false;
-    HWND about = WaitForGameDialog(5000);
+    HWND about = WaitForGameDialog(ANSWER_MS);
     if (about == NULL) return Fail("the About box opens");
     Screenshot("tarvel-about.bmp", about);
     if (!CloseDialog(about, CLOSE_BY_CLICK, IDOK)) return false;
     double lastClick = 0;
     int moves = 0;
     if (!SolveByClicking(&lastClick, &moves)) return false;
-    HWND box = WaitForGameDialog(5000);
+    HWND box = WaitForGameDialog(ANSWER_MS);
     if (box == NULL) return Fail("the solved message");
     Screenshot("tarvel-solved.bmp", box);
     return ExpectSolvedMessage(playSeenAt, lastClick) && good;

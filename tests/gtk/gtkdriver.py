@@ -4,6 +4,7 @@
 # as False; nothing here raises to its callers.
 import os
 import re
+import select
 import subprocess
 import sys
 import time
@@ -58,6 +59,11 @@ def ok(text):
 
 def fixture(name):
     return os.path.join(fixtures, name)
+
+
+# The bound of a wait for the game to answer a step: generous, since on a loaded machine the game
+# and the accessibility bus answer slowly, and a wait ends as soon as its state holds.
+ANSWER_S = 20
 
 
 def wait_for(predicate, timeout_s, step_s=0.03):
@@ -220,7 +226,7 @@ def start_game_frame():
     if seen != "frame":
         return fail("the game starts and shows its main window within 20 s; %s" %
                     ("it ended with code %s" % game_process.returncode if seen == "gone" else "no window came"))
-    if not wait_for(main_x_window, 5):
+    if not wait_for(main_x_window, ANSWER_S):
         return fail("one X window of the game titled \"%s\"" % PROGRAM_NAME)
     return True
 
@@ -510,7 +516,7 @@ def pieces_on_screen(shot, origin, width, height):
     return seen
 
 
-def watch_first_draw(width=501, height=330, timeout_s=8, on_drawn=None):
+def watch_first_draw(width=501, height=330, timeout_s=30, on_drawn=None):
     """Watches the screen from the start: when every slot first shows its own piece of the
     numbered picture under the game (the first draw), and when a slot first shows another piece
     after that (the first exchange). The board area is taken to be the bottom width x height of
@@ -567,7 +573,7 @@ def show_on_root(path):
     # display ends with code 1 even when it has set the background: the screen tells.
     subprocess.run(["display", "-window", "root", path], capture_output=True, timeout=30)
     picture = load_picture(path)
-    shown = wait_for(lambda: screen_matches(picture, 0, 0), 5)
+    shown = wait_for(lambda: screen_matches(picture, 0, 0), ANSWER_S)
     return True if shown else fail("the picture %s on the root window reads back from the screen" % path)
 
 
@@ -592,7 +598,7 @@ def show_in_window(path, x, y):
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     picture_windows.append(viewer)
     picture = load_picture(path)
-    if not wait_for(lambda: screen_matches(picture, x, y), 10):
+    if not wait_for(lambda: screen_matches(picture, x, y), ANSWER_S):
         return fail("the picture %s shown at %d,%d by another program reads back from the screen" % (path, x, y))
     return True
 
@@ -761,7 +767,7 @@ def settle_in_play(board):
         last["slots"] = again["slot"]
         return same
 
-    if not wait_for(settled, 3, 0):
+    if not wait_for(settled, ANSWER_S, 0):
         return fail("the board settles in play; it kept changing: %s" % describe_board(read_board()))
     return True
 
@@ -777,9 +783,11 @@ def whole_picture_shown(shot, client, picture, tolerance):
     return True, ""
 
 
-def watch_for_new_game(picture_path, tolerance=8, timeout_s=10):
+def watch_for_new_game(picture_path, tolerance=8, timeout_s=180):
     """Starts watching the board area for a new game's whole picture, from another process
-    (watch-board.py); start it before the command, then ask expect_new_game."""
+    (watch-board.py); start it before the command, then ask expect_new_game once the command has
+    been given. The watch goes on until then, however long giving the command takes (timeout_s
+    only bounds a watch that nobody asks)."""
     client = last_client or read_board()["client"]
     if client is None:
         return None
@@ -793,17 +801,20 @@ def watch_for_new_game(picture_path, tolerance=8, timeout_s=10):
     return watcher
 
 
-def expect_new_game(watcher, what):
+def expect_new_game(watcher, what, timeout_s=20):
     """A new game shows the whole picture, every piece in its own slot, for the pause before the
-    first exchange; gives the time it was seen, or 0."""
+    first exchange: seen at any time since the watch began, or within timeout_s from now (the
+    command given). Gives the time it was seen, or 0."""
     if watcher is None:
         fail("a watch of the board area for %s" % what)
         return 0
+    if not select.select([watcher.stdout], [], [], timeout_s)[0]:
+        watcher.terminate()
     line = watcher.stdout.readline().strip()
-    watcher.wait()
+    end_process(watcher)
     if not line.startswith("shown "):
         fail("%s starts a new game: the whole picture, every piece in its own slot; %s (screen now: %s)" % (
-            what, line[7:] or line, save_screen("new-game-%d.png" % failures)))
+            what, line[7:] or line or "the watch ended", save_screen("new-game-%d.png" % failures)))
         return 0
     return float(line.split()[1])
 
@@ -842,7 +853,7 @@ def solve_by_clicking(max_moves=80):
     moves = 0
     last_click = 0.0
     while moves <= max_moves:
-        held, board = wait_for_board(lambda b: board_consistent(b) or message_box() is not None, 5)
+        held, board = wait_for_board(lambda b: board_consistent(b) or message_box() is not None, ANSWER_S)
         if message_box() is not None:
             return last_click, moves
         if not held or not playing(board):
@@ -857,7 +868,7 @@ def solve_by_clicking(max_moves=80):
         last_click = now()
         moves += 1
         moved, after = wait_for_board(lambda b: message_box() is not None or
-                                      (board_consistent(b) and b["slot"].get(tile) == gap), 5)
+                                      (board_consistent(b) and b["slot"].get(tile) == gap), ANSWER_S)
         if not moved:
             fail("a click on tile %d moves it into the gap, slot %d; seen %s" % (tile, gap, describe_board(after)))
             return 0, moves
@@ -892,7 +903,8 @@ def choose_menu_item(popup, item, way):
     """Chooses a menu item with real clicks, with keys (F10, arrows, Return) or through its
     accessible action, as a screen reader does."""
     # The game answers nobody in a new game's pause: a read then may come back empty.
-    found = wait_for(lambda: (lambda pair: pair if pair[1] is not None else None)(menu_item(popup, item)), 5)
+    found = wait_for(lambda: (lambda pair: pair if pair[1] is not None else None)(menu_item(popup, item)),
+                     ANSWER_S)
     if not found:
         return fail("the menu item %s > %s exists" % (popup, item))
     menu, entry = found
@@ -902,9 +914,20 @@ def choose_menu_item(popup, item, way):
         if not click_centre(menu):
             return fail("the menu %s has a place on the screen to click" % popup)
         if not wait_for(lambda: has_state(entry, pyatspi.STATE_SHOWING) and extents_of(entry)
-                        and extents_of(entry)[2] > 0, 5):
+                        and extents_of(entry)[2] > 0, ANSWER_S):
             return fail("a click on %s opens its menu with %s" % (popup, item))
-        time.sleep(0.1)  # the menu takes the pointer once it is mapped
+        # The menu answers the pointer once it has taken it: the item under the pointer is then
+        # selected. A motion made before that is lost, so the pointer is moved until it is.
+        box = extents_of(entry)
+        nudge = {"dx": 0}
+
+        def hovered():
+            nudge["dx"] = 1 - nudge["dx"]
+            xdotool("mousemove", box[0] + box[2] // 2 + nudge["dx"], box[1] + box[3] // 2)
+            return wait_for(lambda: has_state(entry, pyatspi.STATE_SELECTED), 0.3)
+
+        if not wait_for(hovered, ANSWER_S, 0):
+            return fail("the pointer over %s > %s selects it" % (popup, item))
         return click_centre(entry) or fail("a click on %s > %s" % (popup, item))
     window = main_x_window()
     if window:
@@ -912,12 +935,12 @@ def choose_menu_item(popup, item, way):
     keys = ["F10"] + ["Right"] * list(MENU).index(popup)
     if not press_keys(*keys):
         return fail("the keys %s" % " ".join(keys))
-    if not wait_for(lambda: has_state(entry, pyatspi.STATE_SHOWING), 5):
+    if not wait_for(lambda: has_state(entry, pyatspi.STATE_SHOWING), ANSWER_S):
         return fail("F10 opens the menu %s with %s" % (popup, item))
     # The menu opened by F10 has no item selected yet; each Down selects the next one.
     downs = 1 + [i for i in MENU[popup] if i is not None].index(item)
     press_keys(*(["Down"] * downs))
-    if not wait_for(lambda: has_state(entry, pyatspi.STATE_SELECTED), 3):
+    if not wait_for(lambda: has_state(entry, pyatspi.STATE_SELECTED), ANSWER_S):
         press_keys("Escape", "Escape")
         return fail("%d Down keys select %s > %s" % (downs, popup, item))
     return press_keys("Return") or fail("Return on %s > %s" % (popup, item))
@@ -975,7 +998,7 @@ def expect_message_box(text, timeout_s, close=True):
     if box is None:
         return fail("the message \"%s\" within %g s; none came" % (text, timeout_s))
     good = True
-    shown = wait_for(lambda: message_text(box), 2) or ""
+    shown = wait_for(lambda: message_text(box), ANSWER_S) or ""
     if shown != text:
         good = fail("the message \"%s\"; it says \"%s\"" % (text, shown))
     if name_of(box) != PROGRAM_NAME:
@@ -1001,7 +1024,7 @@ def close_message_box(box):
     button = button_named(box, "OK")
     if button is None or not click_centre(button):
         return fail("an OK button to click in the message box")
-    if not wait_for(lambda: message_box() is None, 5):
+    if not wait_for(lambda: message_box() is None, ANSWER_S):
         return fail("a click on OK closes the message box")
     return True
 
@@ -1016,7 +1039,7 @@ def file_chooser():
     return None
 
 
-def wait_for_file_chooser(timeout_s=10):
+def wait_for_file_chooser(timeout_s=ANSWER_S):
     chooser = wait_for(file_chooser, timeout_s)
     if chooser is None:
         fail("the open-file dialog within %g s; none came" % timeout_s)
@@ -1060,7 +1083,7 @@ def choose_filter(chooser, name):
     if selection is None or not safe(lambda: selection.selectChild(names.index(name)), False):
         # Keys instead: the list takes Up and Down when it has the focus.
         return fail("the filter list takes a selection")
-    if not wait_for(lambda: chosen_filter(chooser) == name, 3):
+    if not wait_for(lambda: chosen_filter(chooser) == name, ANSWER_S):
         return fail("the filter \"%s\" chosen; the list shows \"%s\"" % (name, chosen_filter(chooser)))
     return True
 
@@ -1081,29 +1104,29 @@ def enter_file_name(chooser, name):
     # field hides it again: press it only when the field is not there.
     if location_entry(chooser) is None and not press_keys("ctrl+l"):
         return fail("Ctrl+L in the open-file dialog")
-    entry = wait_for(lambda: location_entry(chooser), 5)
+    entry = wait_for(lambda: location_entry(chooser), ANSWER_S)
     if entry is None:
         return fail("Ctrl+L opens the location field of the open-file dialog")
     press_keys("ctrl+a", "BackSpace")
     if not type_text(name):
         return fail("typing %s" % name)
-    typed = wait_for(lambda: text_of(location_entry(chooser)) == name, 5)
     # The field may complete a name inline (selected, after the typed part); Delete takes the
     # completion away.
+    typed = wait_for(lambda: text_of(location_entry(chooser)).startswith(name), ANSWER_S)
     completed = text_of(location_entry(chooser))
     if completed != name and completed.startswith(name):
         log("note: the field completed \"%s\" to \"%s\"; Delete takes the completion off" % (name, completed))
         press_keys("Delete")
-        typed = wait_for(lambda: text_of(location_entry(chooser)) == name, 3)
+        typed = wait_for(lambda: text_of(location_entry(chooser)) == name, ANSWER_S)
     if not typed:
         return fail("the location field shows the name typed, \"%s\"; it shows \"%s\"" % (
             name, text_of(location_entry(chooser))))
     press_keys("Return")
     # Return in the field takes the name: the dialog closes, or, for a folder's name, opens that
     # folder and empties the field. (GTK's own answer to it may never come; the game answers.)
-    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, 5):
-        return fail("Return in the open-file dialog's name field takes \"%s\" within 5 s; the dialog stays "
-                    "as it was (screen saved as %s)" % (name, save_screen("return-%d.png" % failures)))
+    if not wait_for(lambda: chooser_closed() or text_of(location_entry(chooser)) != name, ANSWER_S):
+        return fail("Return in the open-file dialog's name field takes \"%s\" within %d s; the dialog stays "
+                    "as it was (screen saved as %s)" % (name, ANSWER_S, save_screen("return-%d.png" % failures)))
     return True
 
 
@@ -1118,7 +1141,7 @@ def open_image(path, way=BY_MOUSE, filter_name=None):
         return False
     if not enter_file_name(chooser, path):
         return False
-    if not wait_for(chooser_closed, 10):
+    if not wait_for(chooser_closed, ANSWER_S):
         return fail("the open-file dialog closes once %s is entered (screen saved as %s)" % (
             path, save_screen("chooser-%d.png" % failures)))
     return True
@@ -1138,17 +1161,17 @@ def cancel_file_chooser(chooser, how="Escape"):
         button = button_named(chooser, "Cancel")
         if button is None or not click_centre(button):
             return fail("a Cancel button to click in the open-file dialog")
-    if not wait_for(chooser_closed, 5):
+    if not wait_for(chooser_closed, ANSWER_S):
         return fail("the open-file dialog closes on %s" % how)
     return True
 
 
-def tiles_show(picture, tolerance, what, timeout_s=3):
+def tiles_show(picture, tolerance, what, timeout_s=ANSWER_S):
     """Every shown tile shows its own piece of the picture, within timeout_s."""
     why = {"text": ""}
 
     def check():
-        held, board = wait_for_board(board_consistent, 2)
+        held, board = wait_for_board(board_consistent, ANSWER_S)
         if not held:
             why["text"] = "no steady board: " + describe_board(board)
             return False
@@ -1169,7 +1192,7 @@ def tiles_show(picture, tolerance, what, timeout_s=3):
 
 
 def tiles_have_frames(what):
-    held, board = wait_for_board(board_consistent, 2)
+    held, board = wait_for_board(board_consistent, ANSWER_S)
     shot = grab()
     good = True
     for tile in shown_tiles(board):

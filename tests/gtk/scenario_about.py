@@ -34,7 +34,8 @@ def opened_addresses():
 
 def expect_address_opened(count, by):
     address = maker_value("MAKER_WEB_ADDRESS")
-    seen = d.wait_for(lambda: len(opened_addresses()) >= count and opened_addresses(), 10) or opened_addresses()
+    seen = d.wait_for(lambda: len(opened_addresses()) >= count and opened_addresses(), d.ANSWER_S) or \
+        opened_addresses()
     if len(seen) != count or seen[-1] != address:
         return d.fail("%s hands \"%s\" to the browser (address %d); the browser got %s" % (by, address, count, seen))
     return d.ok("%s hands %s to the browser" % (by, address))
@@ -79,7 +80,7 @@ def close_about(about, how):
         window = d.x_windows("About Tarvel Shuffle")
         if not window or not d.close_window(window[0]):
             return d.fail("the About box's X window to close")
-    if not d.wait_for(lambda: not d.dialogs(), 5):
+    if not d.wait_for(lambda: not d.dialogs(), d.ANSWER_S):
         return d.fail("the About box closes by %s" % how)
     return True
 
@@ -107,7 +108,7 @@ def run_about(args):
         before = d.read_board()
         if not d.choose_menu_item("Help", "About Tarvel Shuffle", way):
             return False
-        about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", 5)
+        about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", d.ANSWER_S)
         if about is None:
             return d.fail("%s opens \"About Tarvel Shuffle\"; it did not come" % opening)
         if number == 0:

@@ -73,7 +73,7 @@ def run_layout(args):
         good = check_texture(board, d.grab()) and good
         if not d.playing(board):
             good = d.fail("resizing leaves the game in play; seen %s" % d.describe_board(board))
-    held, board = d.wait_for_board(d.board_consistent, 3)
+    held, board = d.wait_for_board(d.board_consistent, d.ANSWER_S)
     cx, cy = board["client"][:2]
     places = {(r[0] - cx, r[1] - cy, r[2], r[3]): t for t, r in board["rect"].items()
               if r and board["showing"].get(t)}
@@ -118,7 +118,7 @@ def run_pixels(args):
             return False
         good = d.tiles_show(picture, 8, what) and good
         good = d.tiles_have_frames(what) and good
-        held, board = d.wait_for_board(d.board_consistent, 2)
+        held, board = d.wait_for_board(d.board_consistent, d.ANSWER_S)
         spare = spare_pixels(d.grab(), board)
         if spare:
             good = d.fail("the tiles show none of the spare columns and rows of %s (#E0E0E0); %d such pixels" % (
@@ -140,7 +140,7 @@ def steady_screen():
         last["shot"] = shot
         return same
 
-    return last["shot"] if d.wait_for(agree, 5) else None
+    return last["shot"] if d.wait_for(agree, d.ANSWER_S) else None
 
 
 def run_capture_screen(args):

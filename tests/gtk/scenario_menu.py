@@ -19,23 +19,91 @@ def expect_restart(phase, command_at, watch):
     return d.ok("Shuffle Pieces %s: a new game, play %.2f s after the command" % (phase, play_at - command_at))
 
 
+def board_on_screen(width=501, height=330):
+    """What the board area shows of the numbered screen picture, read from the X server (which
+    answers while the game does not): "whole" (every piece in its own slot), "exchanged" (all 25
+    pieces shown, some out of place: the shuffle runs), "gap" (24 pieces and the gap: play), or
+    None between draws; with the shot and the board area's rectangle."""
+    window = d.main_x_window()
+    geometry = d.x_geometry(window) if window else None
+    if geometry is None:
+        return None, None, None
+    client = (geometry[0], geometry[1] + geometry[3] - height, width, height)
+    shot = d.grab(*client)
+    if shot is None:
+        return None, None, client
+    pieces = d.pieces_on_screen(shot, client[:2], width, height)[1:]
+    shown = [k for k in pieces if k]
+    if len(set(shown)) != len(shown):
+        return None, shot, client
+    if pieces == list(range(1, 26)):
+        return "whole", shot, client
+    return ("exchanged" if len(shown) == 25 else "gap" if len(shown) == 24 else None), shot, client
+
+
+def shuffle_during_exchanges(entry, screen, attempts=5):
+    """Shuffle Pieces through the item's action while the exchanges run, which last only about
+    half a second after the pause: from play, the action starts a new game; the screen is watched,
+    the action given again at the first exchange seen, and the board must come back to the whole
+    picture with no gap shown in between. When play had begun before the command came (a slow
+    machine), the command's own new game is the next try. Gives the time of the command that came
+    in time, or 0."""
+    state = "new game"  # waiting for the whole picture of a new game, then for its exchanges
+    command_at = 0.0
+    tries = 0
+    deadline = d.now() + d.ANSWER_S * (attempts + 1)
+    if not d.do_action(entry):
+        d.fail("the accessible action of Game > Shuffle Pieces")
+        return 0
+    while d.now() < deadline and tries <= attempts:
+        seen, shot, client = board_on_screen()
+        if state == "new game" and seen == "whole":
+            state = "pause"
+        elif state == "pause" and seen in ("exchanged", "gap"):
+            # A gap here: the exchanges went by unseen; the command starts the next try.
+            tries += 1
+            if not d.do_action(entry):
+                d.fail("the accessible action of Game > Shuffle Pieces")
+                return 0
+            command_at = d.now()
+            state = "command" if seen == "exchanged" else "new game"
+        elif state == "command" and seen == "gap":
+            d.log("note: play had begun before Shuffle Pieces came (try %d of %d); its new game is the next try" % (
+                tries, attempts))
+            state = "new game"
+        elif state == "command" and seen == "whole":
+            shown, why = d.whole_picture_shown(shot, client, screen, 8)
+            if not shown:
+                d.fail("Shuffle Pieces during the exchanges takes the board back to the whole picture; %s" % why)
+                return 0
+            d.ok("Shuffle Pieces during the exchanges (through the item's action, try %d): the whole picture at "
+                 "once, %.2f s after the command" % (tries, d.now() - command_at))
+            return command_at
+        time.sleep(0.005)
+    d.fail("Shuffle Pieces given while the exchanges run, in %d tries (screen saved as %s)" % (
+        tries, d.save_screen("exchanges-%d.png" % d.failures)))
+    return 0
+
+
 def run_shuffle_restarts(args):
-    if d.start_game_over(until="frame") is None:
+    screen = d.start_game_over()
+    if screen is None:
         return False
-    screen = d.fixture("screen-plain.png")
+    # Found while the game answers: in a new game's pause it answers nobody.
+    menu, entry = d.menu_item("Game", "Shuffle Pieces")
+    if entry is None:
+        return d.fail("the menu item Game > Shuffle Pieces exists")
     good = True
-    # While the exchanges run, the command takes the board back to the whole picture at once.
-    held, board = d.wait_for_board(lambda b: d.board_consistent(b) and not d.in_own_slots(b), 10)
-    if not held:
-        return d.fail("the shuffle shows its exchanges; seen %s" % d.describe_board(board))
-    if d.playing(board):
-        return d.fail("to catch the shuffle still running; play had begun already")
-    watch = d.watch_for_new_game(screen)
-    command_at = d.now()
-    if not d.choose_menu_item("Game", "Shuffle Pieces", d.BY_ACTION):
+    command_at = shuffle_during_exchanges(entry, screen)
+    if not command_at:
         return False
-    good = expect_restart("during the exchanges (through the item's action)", command_at, watch) and good
-    watch = d.watch_for_new_game(screen)
+    play_at = d.wait_for_play(20)
+    if not play_at:
+        return d.fail("play begins again after Shuffle Pieces during the exchanges")
+    if play_at - command_at < 1.3:
+        good = d.fail("after Shuffle Pieces during the exchanges the shuffle starts from its first tick, pause "
+                      "included (play at least 1.3 s later); play came after %.2f s" % (play_at - command_at))
+    watch = d.watch_for_new_game(d.fixture("screen-plain.png"))
     command_at = d.now()
     if not d.choose_menu_item("Game", "Shuffle Pieces", d.BY_MOUSE):
         return False
@@ -43,7 +111,7 @@ def run_shuffle_restarts(args):
     last_click, moves = d.solve_by_clicking()
     if not last_click:
         return False
-    box = d.wait_for(d.message_box, 5)
+    box = d.wait_for(d.message_box, d.ANSWER_S)
     if box is None or not d.expect_message_box(d.message_text(box), 1):
         return d.fail("the solved message after solving, closed with OK")
     # The solved board shows the whole picture already: play beginning again tells the new game.
@@ -112,7 +180,7 @@ def run_open_case(case, before):
         return False
     if not d.enter_file_name(chooser, typed if bare else d.fixture(typed)):
         return False
-    if not d.wait_for(d.chooser_closed, 10):
+    if not d.wait_for(d.chooser_closed, d.ANSWER_S):
         return d.fail("the open-file dialog closes once %s is entered" % typed)
     if reference is not None:
         picture = d.load_picture(d.fixture(reference))
@@ -124,13 +192,17 @@ def run_open_case(case, before):
             return False
         good = d.tiles_show(picture, tolerance, what) and good
         return d.wait_for_play(20) and good
-    good = d.expect_message_box(d.FAILURE_TEXT, 8) and good
+    good = d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S) and good
     # The game goes on where it was, with the picture from before the command.
     if was_playing:
         now = d.read_board()
         if any(now["slot"].get(t) != was["slot"].get(t) for t in range(1, 26)) or not d.playing(now):
             good = d.fail("after %s the board stays as it was, in play; %s before, %s after" % (
                 what, d.describe_board(was), d.describe_board(now)))
+    if before is None:
+        d.log("not judged: the picture from before the failed load (the step before failed, so what it left "
+              "on the board is unknown)")
+        return good
     return d.tiles_show(before, 40, "the picture from before the failed load") and good
 
 
@@ -141,7 +213,7 @@ def close_left_dialogs():
             return
         d.log("closing the window \"%s\" left open" % d.name_of(left[0]))
         d.press_keys("Escape")
-        d.wait_for(lambda: len(d.dialogs()) < len(left), 3)
+        d.wait_for(lambda: len(d.dialogs()) < len(left), d.ANSWER_S)
 
 
 def run_open_image(args):
@@ -167,11 +239,13 @@ def run_open_image(args):
     good = d.expect_board_unchanged(before, 0.5, "a cancelled open-file dialog") and good
     good = d.tiles_show(screen, 8, "the first picture after a cancelled dialog") and good
     d.log("case: a name that does not exist, over the first capture")
+    # What the board shows after a failed step is unknown: no later step takes it as its reference.
+    current = screen
     if not run_open_case(("a name that does not exist, over the first capture", "missing.bmp", False, None, None,
                           None, 0, ""), screen):
         good = False
+        current = None
         close_left_dialogs()
-    current = screen
     loaders = d.loader_names()
     for case in OPEN_CASES:
         if case[7] and case[7] not in loaders:
@@ -183,6 +257,7 @@ def run_open_image(args):
         d.log("case: %s" % case[0])
         if not run_open_case(case, current):
             good = False
+            current = None
             close_left_dialogs()
             continue
         if case[5] is not None:
@@ -216,14 +291,14 @@ def close_request_held_off():
     Windows main window is disabled then); the box closed, the request ends the game."""
     if not d.choose_menu_item("Help", "About Tarvel Shuffle", d.BY_KEYBOARD):
         return False
-    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", 5)
+    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", d.ANSWER_S)
     if about is None:
         return d.fail("the About box opens before the window is closed")
     d.close_window(d.main_x_window())
     if d.wait_for_exit(1) is not None or not d.dialogs():
         return d.fail("a close request to the main window under the modal About box changes nothing; the game "
                       "%s" % ("ended" if not d.game_running() else "closed the box"))
-    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), 5):
+    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), d.ANSWER_S):
         return d.fail("OK closes the About box")
     return d.close_window(d.main_x_window())
 
@@ -234,7 +309,7 @@ def run_exit(args):
         if not d.start_game():
             return False
         if during_shuffle:
-            held, board = d.wait_for_board(d.board_consistent, 5)
+            held, board = d.wait_for_board(d.board_consistent, d.ANSWER_S)
             if not held:
                 return d.fail("a first draw; seen %s" % d.describe_board(board))
         elif not d.wait_for_play(20):
@@ -249,9 +324,9 @@ def run_exit(args):
             d.close_window(d.main_x_window())
         elif not close_request_held_off():
             good = False
-        code = d.wait_for_exit(10)
+        code = d.wait_for_exit(d.ANSWER_S)
         if code is None:
-            good = d.fail("%s ends the game within 10 s; it still runs" % what)
+            good = d.fail("%s ends the game within %d s; it still runs" % (what, d.ANSWER_S))
         elif code != 0:
             good = d.fail("%s ends the game with exit code 0; exit code %s" % (what, code))
         else:

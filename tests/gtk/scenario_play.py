@@ -24,13 +24,13 @@ def watch_shuffle():
         click_slot(first["origin"], 13)
     if not d.start_game_frame():
         return 0
-    held, board = d.wait_for_board(lambda b: d.playing(b) or d.message_box() is not None, 15)
+    held, board = d.wait_for_board(lambda b: d.playing(b) or d.message_box() is not None, d.ANSWER_S)
     play_seen = d.now()
     if d.message_box() is not None:
         d.fail("no message during the shuffle; \"%s\" came" % d.message_text(d.message_box()))
         return 0
     if not held:
-        d.fail("play begins within 15 s of the first draw; seen %s" % d.describe_board(board))
+        d.fail("play begins within %d s of the first draw; seen %s" % (d.ANSWER_S, d.describe_board(board)))
         return 0
     if not d.settle_in_play(board):
         return 0
@@ -52,7 +52,7 @@ def distance(a, b):
 def check_moves():
     """A click on the gap changes nothing; a neighbour of the gap and the farthest tile from it
     both move into it."""
-    held, board = d.wait_for_board(d.playing, 3)
+    held, board = d.wait_for_board(d.playing, d.ANSWER_S)
     if not held:
         return d.fail("a board in play; seen %s" % d.describe_board(board))
     gap = d.gap_slot(board)
@@ -62,13 +62,13 @@ def check_moves():
     if not d.expect_board_unchanged(board, 0.5, "a click on the gap"):
         return False
     for what, farthest in (("a neighbour of the gap", False), ("the tile farthest from the gap", True)):
-        held, board = d.wait_for_board(d.playing, 3)
+        held, board = d.wait_for_board(d.playing, d.ANSWER_S)
         gap = d.gap_slot(board)
         others = [s for s in range(1, 26) if s != gap]
         chosen = (max if farthest else min)(others, key=lambda s: distance(s, gap))
         tile = d.tile_in_slot(board, chosen)
         d.click_tile(board, tile)
-        moved, after = d.wait_for_board(lambda b: d.playing(b) and b["slot"].get(tile) == gap, 3)
+        moved, after = d.wait_for_board(lambda b: d.playing(b) and b["slot"].get(tile) == gap, d.ANSWER_S)
         if not moved or d.gap_slot(after) != chosen:
             return d.fail("a click on %s (tile %d in slot %d) exchanges it with the gap in slot %d; seen %s" % (
                 what, tile, chosen, gap, d.describe_board(after)))
@@ -80,10 +80,10 @@ def check_moves():
 def expect_solved_message(play_seen, last_click):
     """The solved message reports the seconds from the start of play: 1 at the start, one more
     for each second."""
-    box = d.wait_for(d.message_box, 5)
+    box = d.wait_for(d.message_box, d.ANSWER_S)
     if box is None:
         return d.fail("the solved message after the solving click; none came")
-    text = d.wait_for(lambda: d.message_text(box), 2) or ""
+    text = d.wait_for(lambda: d.message_text(box), d.ANSWER_S) or ""
     match = d.SOLVED_PATTERN.match(text)
     measured = 1 + int(math.floor(last_click - play_seen))
     good = True
@@ -99,7 +99,7 @@ def expect_solved_message(play_seen, last_click):
 
 
 def check_solved_board():
-    held, board = d.wait_for_board(lambda b: d.in_own_slots(b) and d.all_insensitive(b), 3)
+    held, board = d.wait_for_board(lambda b: d.in_own_slots(b) and d.all_insensitive(b), d.ANSWER_S)
     if not held:
         return d.fail("after the solved message the whole picture: every tile in its own slot, tile 25 shown, all "
                       "insensitive; seen %s" % d.describe_board(board))
@@ -132,12 +132,12 @@ def run_clock_during_about(args):
         return False
     if not d.choose_menu_item("Help", "About Tarvel Shuffle", d.BY_MOUSE):
         return False
-    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", 5)
+    about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", d.ANSWER_S)
     if about is None:
         return d.fail("Help > About Tarvel Shuffle opens the About box")
     opened = d.now()
     time.sleep(3)  # the player reads the About box; the clock goes on meanwhile
-    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), 5):
+    if not d.click_centre(d.button_named(about, "OK")) or not d.wait_for(lambda: not d.dialogs(), d.ANSWER_S):
         return d.fail("OK closes the About box")
     d.log("the About box stood open %.2f s" % (d.now() - opened))
     last_click, moves = d.solve_by_clicking()

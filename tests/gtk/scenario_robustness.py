@@ -147,7 +147,8 @@ def run_file_case(case, before):
         return False, before
     if expect == FOLDER:
         # The dialog opens the folder and stays; nothing reaches the game.
-        opened = d.wait_for(lambda: d.file_chooser() is not None and d.text_of(d.location_entry(chooser)) != path, 5)
+        opened = d.wait_for(lambda: d.file_chooser() is not None and d.text_of(d.location_entry(chooser)) != path,
+                            d.ANSWER_S)
         good = bool(opened) or d.fail("%s: the dialog stays open on the folder" % what)
         return d.cancel_file_chooser(chooser, "Cancel") and good, before
     # Either the failure message comes, or a new game, which ends in play on a new arrangement.
@@ -167,7 +168,7 @@ def run_file_case(case, before):
             d.fail("%s loads; the game said \"%s\"" % (what, d.message_text(box)))
             d.close_message_box(box)
             return False, before
-        good = d.expect_message_box(d.FAILURE_TEXT, 2)
+        good = d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S)
         now = d.read_board()
         if d.playing(was) and (any(now["slot"].get(t) != was["slot"].get(t) for t in range(1, 26)) or
                                not d.playing(now)):
@@ -188,18 +189,24 @@ def run_file_case(case, before):
     return True, None
 
 
+def load_known_picture(what):
+    """Opens reversed.bmp, whose picture the driver knows, and waits for play; gives it, or None."""
+    watch = d.watch_for_new_game(d.fixture("ref-reversed.png"))
+    if not d.open_image(d.fixture("reversed.bmp")) or not d.expect_new_game(watch, what) or \
+            not d.wait_for_play(20):
+        return None
+    return d.load_picture(d.fixture("ref-reversed.png"))
+
+
 def run_corpus(args):
     sample = "sample" in args
     work = os.path.join(d.artifacts, "corpus")
     cases = make_corpus(work, sample)
     d.log("%d corpus cases%s" % (len(cases), " (a sample)" if sample else ""))
-    before = d.load_picture(d.fixture("ref-reversed.png"))
     if not d.start_game():
         return False
-    watch = d.watch_for_new_game(d.fixture("ref-reversed.png"))
-    if not d.open_image(d.fixture("reversed.bmp")) or not d.expect_new_game(watch, "Open Image with reversed.bmp"):
-        return False
-    if not d.wait_for_play(20):
+    before = load_known_picture("Open Image with reversed.bmp")
+    if before is None:
         return False
     counts = {}
     for case in cases:
@@ -211,16 +218,15 @@ def run_corpus(args):
             for window in d.dialogs():
                 d.log("closing \"%s\" left open" % d.name_of(window))
                 d.press_keys("Escape")
-            d.wait_for(lambda: not d.dialogs(), 3)
-            continue
-        counts[case[2]] = counts.get(case[2], 0) + 1
-        if shown is None:
-            # The tiles show a picture the driver cannot know; load the known one again.
-            watch = d.watch_for_new_game(d.fixture("ref-reversed.png"))
-            if not d.open_image(d.fixture("reversed.bmp")) or not d.expect_new_game(watch, "reversed.bmp again"):
+            d.wait_for(lambda: not d.dialogs(), d.ANSWER_S)
+        else:
+            counts[case[2]] = counts.get(case[2], 0) + 1
+        if shown is None or not kept_going:
+            # The tiles show a picture the driver cannot know (a damaged file's, or what a failed
+            # step left): the known one is loaded again, the next case's reference.
+            shown = load_known_picture("reversed.bmp again")
+            if shown is None:
                 return False
-            d.wait_for_play(20)
-            shown = before
         before = shown
     d.log("cases kept going: %s" % counts)
     return True
@@ -257,15 +263,15 @@ def soak_command(draw, good_files, bad_files):
         return "open good"
     if roll < 70:
         path = draw.choice(bad_files)
-        if not d.open_image(path) or not d.expect_message_box(d.FAILURE_TEXT, 10):
+        if not d.open_image(path) or not d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S):
             return ""
         return "open bad"
     if roll < 85:
         if not d.choose_menu_item("Help", "About Tarvel Shuffle", draw.choice([d.BY_MOUSE, d.BY_KEYBOARD])):
             return ""
-        about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", 5)
+        about = d.wait_for_dialog("dialog", "About Tarvel Shuffle", d.ANSWER_S)
         if about is None or not d.click_centre(d.button_named(about, "OK")) or \
-                not d.wait_for(lambda: not d.dialogs(), 5):
+                not d.wait_for(lambda: not d.dialogs(), d.ANSWER_S):
             d.fail("the About box opens and closes with OK")
             return ""
         return "about"
@@ -283,7 +289,7 @@ def click_burst(draw, count):
     for _ in range(count):
         d.click_tile(board, draw.choice(d.shown_tiles(board)))
     # The clicks are handled in turn and the tiles move at the draw that follows.
-    held, board = d.wait_for_board(lambda b: d.board_consistent(b) or d.message_box() is not None, 10)
+    held, board = d.wait_for_board(lambda b: d.board_consistent(b) or d.message_box() is not None, d.ANSWER_S)
     if d.message_box() is not None:
         return d.close_message_box(d.message_box())
     return held or d.fail("%d clicks on tiles in play leave a board with every tile in a slot; seen %s" % (
@@ -302,7 +308,7 @@ def run_soak(args):
     # The figures are taken once the dialogs have each been shown once.
     if not d.open_image(good_files[0]) or not d.wait_for_play(20):
         return False
-    if not d.open_image(bad_files[0]) or not d.expect_message_box(d.FAILURE_TEXT, 10):
+    if not d.open_image(bad_files[0]) or not d.expect_message_box(d.FAILURE_TEXT, d.ANSWER_S):
         return False
     start_rss, start_fds = process_figures(d.game_process.pid)
     deadline = d.now() + seconds
@@ -322,7 +328,8 @@ def run_soak(args):
     if not d.game_running():
         return d.fail("the game runs through the soak; it ended with code %s" % d.wait_for_exit(1))
     # It still plays: a last shuffle gets to play.
-    d.wait_for(lambda: not d.dialogs() or (d.close_message_box(d.message_box()) if d.message_box() else False), 5)
+    d.wait_for(lambda: not d.dialogs() or (d.close_message_box(d.message_box()) if d.message_box() else False),
+               d.ANSWER_S)
     if not d.choose_menu_item("Game", "Shuffle Pieces", d.BY_MOUSE) or not d.wait_for_play(20):
         return False
     end_rss, end_fds = process_figures(d.game_process.pid)

@@ -18,15 +18,15 @@
 #include <gtk/gtk.h>
 
 #include "gtk/bundled_images.h"
+#include "gtk/edition_state.h"
 #include "gtk/gtk_game_host.h"
 #include "gtk/main_window.h"
 #include "gtk/pictures.h"
-#include "gtk/tile_widgets.h"
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 
-static GtkGameHost testHost;
+static GtkGameHost testHost(RunWindowCommand);
 static int framesPainted;
 static int failures;
 // Each slot's inside that the reference checks: this far from its edges, clear of the outline.
@@ -114,7 +114,7 @@ struct Read {
 static Read ReadBoardArea()
 {
     Read read;
-    GtkWidget* area = BoardArea();
+    GtkWidget* area = edition.boardArea;
     read.width = gtk_widget_get_allocated_width(area);
     read.height = gtk_widget_get_allocated_height(area);
     GdkPixbuf* pixbuf =
@@ -264,7 +264,7 @@ static void Play(std::mt19937& draws, int moves)
 
 static void Repaint(const GdkRectangle* part)
 {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(MainWindowToplevel()));
+    GdkWindow* window = gtk_widget_get_window(edition.mainWindow);
     gdk_window_invalidate_rect(window, part, TRUE);
     WaitForFrames();
 }
@@ -285,7 +285,7 @@ static void CheckBoard(const char* step, std::mt19937& draws, cairo_surface_t* p
     }
     // The board area starts below the menu bar; these parts begin and end inside tiles.
     GtkAllocation area;
-    gtk_widget_get_allocation(BoardArea(), &area);
+    gtk_widget_get_allocation(edition.boardArea, &area);
     const GdkRectangle parts[] = {{area.x + 37, area.y + 29, 131, 77},
                                   {area.x + area.width / 3, area.y + area.height / 4, 7, area.height / 2},
                                   {area.x + 3, area.y + area.height / 2 + 1, area.width - 11, 5}};
@@ -310,8 +310,8 @@ static void CheckBoard(const char* step, std::mt19937& draws, cairo_surface_t* p
 static void NewGame(cairo_surface_t* picture)
 {
     ReplaceCurrentPicture(cairo_surface_reference(picture));
-    ResetBoard(BoardArea());
-    BeginPlay(BoardArea());
+    ResetBoard(edition.boardArea);
+    BeginPlay(edition.boardArea);
     StopAllTimers();
     WaitForFrames();
 }
@@ -325,7 +325,7 @@ int main(int argc, char** argv)
     UseGameHost(&testHost);
     CreateMainWindow();
     StopAllTimers();
-    GtkWidget* window = GTK_WIDGET(MainWindowToplevel());
+    GtkWidget* window = edition.mainWindow;
     gtk_window_move(GTK_WINDOW(window), 0, 0);
     frameClock = gtk_widget_get_frame_clock(window);
     if (frameClock == nullptr) {

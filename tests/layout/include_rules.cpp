@@ -11,7 +11,7 @@ const std::vector<FolderUses> FOLDER_USES = {
     {"platform", {"puzzle/"}},
     {"pictures", {"platform/", "puzzle/"}},
     {"tiles", {"pictures/", "platform/", "puzzle/"}},
-    {"resources", {"platform/"}},
+    {"resources", {"platform/", "puzzle/"}},
     {"app", {"tiles/", "resources/", "pictures/", "platform/", "puzzle/"}},
     {"gtk", {"puzzle/", "pictures/picture_header.h", "resources/resource_ids.h", "resources/maker_info.h"}},
 };

@@ -63,7 +63,7 @@ static const IncludeCase INCLUDE_CASES[] = {
     {"resources/about_dialog.cpp", "#include \"pictures/picture_file.h\"\n", true},
     {"pictures/picture_store.cpp", "#include <tiles/tile_window.h>\n", true},
     {"puzzle/board.cpp", "#include \"../app/main_window.h\"\n", true},
-    {"platform/win32_game_host.cpp", "#include \"tests/unit/recording_host.h\"\n", true},
+    {"platform/windows_services.cpp", "#include \"tests/unit/recording_host.h\"\n", true},
     {"gtk/main.cpp", "#include \"pictures/picture_file.h\"\n", true},
 };
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the release twice from this checkout, in two fresh build folders, and checks that the
-# two archives are the same bytes (scripts/release.sh: both programs built, tested under Wine
-# and packed in each).
+# two archives and their package-manager manifests are the same bytes (scripts/release.sh: both
+# programs built, tested under Wine and packed in each, the manifests written and checked).
 #   reproducible.sh [scratch folder, default build/reproducible]
 # On a difference it names the files inside the archives that differ. Exits non-zero then.
 set -u
@@ -19,20 +19,27 @@ for run in first second; do
   fi
 done
 
-first=$(cat "$scratch/first/SHA256SUMS.txt")
-second=$(cat "$scratch/second/SHA256SUMS.txt")
-echo "first:  $first"
-echo "second: $second"
-if [ "$first" = "$second" ]; then
-  echo "ok: the two release builds give the same archive"
+# The archive's sum, and the sums of the manifests.
+Sums() { (cd "$1" && cat SHA256SUMS.txt && find winget scoop -type f | LC_ALL=C sort | xargs sha256sum); }
+first=$(Sums "$scratch/first")
+second=$(Sums "$scratch/second")
+echo "first:"
+echo "$first" | sed 's/^/  /'
+echo "second:"
+echo "$second" | sed 's/^/  /'
+if [ -n "$first" ] && [ "$first" = "$second" ]; then
+  echo "ok: the two release builds give the same archive and manifests"
   rm -rf "$scratch/first" "$scratch/second"
   exit 0
 fi
-echo "FAILED: the two release builds give different archives"
+echo "FAILED: the two release builds give different archives or manifests"
 for run in first second; do
   mkdir -p "$scratch/unpacked-$run"
   (cd "$scratch/unpacked-$run" && cmake -E tar xf "$scratch/$run"/*.zip)
 done
 diff -r "$scratch/unpacked-first" "$scratch/unpacked-second"
+for manifests in winget scoop; do
+  diff -r "$scratch/first/$manifests" "$scratch/second/$manifests"
+done
 (cd "$scratch" && zipinfo first/*.zip >first.list; zipinfo second/*.zip >second.list; diff first.list second.list)
 exit 1

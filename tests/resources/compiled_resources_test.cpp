@@ -45,11 +45,11 @@ struct ResourceCase {
     const char* name;
 };
 
-// The four named resources, the two numbered images of the icon group and the version resource.
+// The four named resources, the four numbered images of the icon group and the version resource.
 const ResourceCase EXPECTED_RESOURCES[] = {
     {RT_MENU_TYPE, "IDR_MENU"},     {RT_DIALOG_TYPE, "IDD_ABOUT"}, {RT_GROUP_ICON_TYPE, "IDI_PUZZLE"},
     {RT_BITMAP_TYPE, "IDB_JIGSAW"}, {RT_ICON_TYPE, "#1"},          {RT_ICON_TYPE, "#2"},
-    {RT_VERSION_TYPE, "#1"},
+    {RT_ICON_TYPE, "#3"},           {RT_ICON_TYPE, "#4"},          {RT_VERSION_TYPE, "#1"},
 };
 
 const std::uint16_t MF_POPUP_FLAG = 0x10;
@@ -109,14 +109,18 @@ const ControlCase EXPECTED_CONTROLS[] = {
 };
 
 struct IconGroupCase {
-    std::uint8_t size;
-    std::uint32_t bytes;
+    std::uint8_t size;  // 0 for 256
+    std::uint8_t colours;
+    std::uint16_t bitsPerPixel;
     std::uint16_t imageId;
 };
 
+// The image sizes in bytes are the icon file's own (checked in image_files_test.cpp).
 const IconGroupCase EXPECTED_ICON_GROUP[] = {
-    {32, 744, 1},
-    {16, 296, 2},
+    {32, 16, 4, 1},
+    {16, 16, 4, 2},
+    {48, 0, 32, 3},
+    {0, 0, 32, 4},
 };
 
 // Dialog templates give the common classes as ordinals; windres writes a named class in capitals.
@@ -311,24 +315,26 @@ TEST_P(CompiledResources, IconGroupNumbersTheCommittedImages)
     EXPECT_EQ(ReadU16(cursor), 1) << "type 1 is an icon";
     const std::size_t expectedCount = sizeof EXPECTED_ICON_GROUP / sizeof EXPECTED_ICON_GROUP[0];
     ASSERT_EQ(ReadU16(cursor), expectedCount);
+    ASSERT_GE(ico.size(), 6 + 16 * expectedCount) << "the icon file's directory is short";
     for (std::size_t i = 0; i < expectedCount; ++i) {
         const IconGroupCase& expected = EXPECTED_ICON_GROUP[i];
         SCOPED_TRACE("icon image " + std::to_string(expected.imageId));
         EXPECT_EQ(ReadU8(cursor), expected.size) << "width";
         EXPECT_EQ(ReadU8(cursor), expected.size) << "height";
-        EXPECT_EQ(ReadU8(cursor), 16) << "colour count";
+        EXPECT_EQ(ReadU8(cursor), expected.colours) << "colour count";
         EXPECT_EQ(ReadU8(cursor), 0);
         EXPECT_EQ(ReadU16(cursor), 1) << "planes";
-        EXPECT_EQ(ReadU16(cursor), 4) << "bits per pixel";
-        EXPECT_EQ(ReadU32(cursor), expected.bytes) << "image bytes";
+        EXPECT_EQ(ReadU16(cursor), expected.bitsPerPixel) << "bits per pixel";
+        const std::uint32_t bytes = U32At(ico, 6 + 16 * i + 8);
+        EXPECT_EQ(ReadU32(cursor), bytes) << "image bytes";
         EXPECT_EQ(ReadU16(cursor), expected.imageId) << "image id";
 
         const Bytes* image = Find(RT_ICON_TYPE, ("#" + std::to_string(expected.imageId)).c_str());
         ASSERT_NE(image, nullptr);
         const std::size_t fileOffset = U32At(ico, 6 + 16 * i + 12);
-        ASSERT_LE(fileOffset + expected.bytes, ico.size());
+        ASSERT_LE(fileOffset + bytes, ico.size());
         const Bytes fromFile(ico.begin() + static_cast<std::ptrdiff_t>(fileOffset),
-                             ico.begin() + static_cast<std::ptrdiff_t>(fileOffset + expected.bytes));
+                             ico.begin() + static_cast<std::ptrdiff_t>(fileOffset + bytes));
         EXPECT_TRUE(*image == fromFile) << "image " << expected.imageId << " differs from the icon file's image "
                                         << i + 1;
     }

@@ -172,4 +172,38 @@ TEST_F(OtherVersion, ChangesTheArchiveNameAndTheReadMeTitleOnly)
     }
 }
 
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The Linux edition's About box says the version that the project's version gives it, as the
+// Windows one does: its object file carries the About text with the version line.
+TEST_F(OtherVersion, TheLinuxAboutBoxSaysTheVersionToo)
+{
+    if (std::string(TARVEL_THIS_LINUX_ABOUT).empty()) {
+        GTEST_SKIP() << "this build has no Linux edition (TARVEL_GTK is off)";
+    }
+    const std::string aboutStart = "Tarvel Shuffle\nVersion ";
+    const struct {
+        const char* tree;
+        std::string object;
+        const std::string& version;
+        const std::string& notVersion;
+    } trees[] = {
+        {"this tree", ReadText(TARVEL_THIS_LINUX_ABOUT), THIS_VERSION, OTHER_VERSION},
+        {"the copy", ReadText(SCRATCH + "/linux-about.o"), OTHER_VERSION, THIS_VERSION},
+    };
+    for (const auto& tree : trees) {
+        SCOPED_TRACE(tree.tree);
+        ASSERT_FALSE(tree.object.empty());
+        EXPECT_EQ(Occurrences(tree.object, aboutStart + tree.version + "\n\nDeveloped by\t"), 1);
+        EXPECT_EQ(Occurrences(tree.object, "Version " + tree.notVersion), 0);
+    }
+}
+
 }  // namespace

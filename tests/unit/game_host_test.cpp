@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "puzzle/board.h"
+#include "puzzle/command_flow.h"
+#include "puzzle/command_ids.h"
 #include "puzzle/game.h"
 #include "recording_host.h"
 
@@ -11,10 +13,19 @@ struct HostlessCall {
 };
 
 static const HostlessCall HOSTLESS_CALLS[] = {
-    {"ResetBoard", [] { ResetBoard(MainWindow()); }},           {"MoveTile", [] { MoveTile(MainWindow(), 1); }},
-    {"SwapRandomCells", [] { SwapRandomCells(MainWindow()); }}, {"ShuffleTick", [] { ShuffleTick(MainWindow()); }},
-    {"TileCommand", [] { TileCommand(MainWindow(), 1); }},      {"BeginPlay", [] { BeginPlay(MainWindow()); }},
+    {"ResetBoard", [] { ResetBoard(MainWindow()); }},
+    {"MoveTile", [] { MoveTile(MainWindow(), 1); }},
+    {"SwapRandomCells", [] { SwapRandomCells(MainWindow()); }},
+    {"ShuffleTick", [] { ShuffleTick(MainWindow()); }},
+    {"TileCommand", [] { TileCommand(MainWindow(), 1); }},
+    {"BeginPlay", [] { BeginPlay(MainWindow()); }},
     {"ReportSolved", [] { ReportSolved(MainWindow()); }},
+    {"StartFirstGame", [] { StartFirstGame(MainWindow()); }},
+    {"RunCommand", [] { RunCommand(MainWindow(), IDM_SHUFFLE); }},
+    {"FinishOpenImage", [] { FinishOpenImage(MainWindow(), 0, nullptr); }},
+    {"RunTimerTick", [] { RunTimerTick(MainWindow(), 1); }},
+    {"LayOutTiles", [] { LayOutTiles(501, 330); }},
+    {"EndProgram", [] { EndProgram(); }},
 };
 
 TEST(GameHostDeathTest, ALogicCallWithNoHostSetSaysSoAndAborts)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "puzzle/board.h"
+#include "puzzle/command_flow.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 
@@ -16,6 +17,29 @@ WindowRef MainWindow()
 WindowRef TileWindow(int tileId)
 {
     return &fakeWindows[tileId];
+}
+
+static char fakePictures[2];
+
+PictureRef FilePicture()
+{
+    return &fakePictures[0];
+}
+
+PictureRef CapturePicture()
+{
+    return &fakePictures[1];
+}
+
+static std::string PictureName(PictureRef picture)
+{
+    if (picture == FilePicture()) {
+        return "file";
+    }
+    if (picture == CapturePicture()) {
+        return "capture";
+    }
+    return picture == nullptr ? "none" : "unknown";
 }
 
 static std::string NameOf(WindowRef window)
@@ -96,6 +120,82 @@ int RecordingHost::DrawRandom()
     draws.pop_front();
     calls.push_back("DrawRandom " + std::to_string(draw));
     return draw;
+}
+
+WindowRef RecordingHost::CreateTileWindow(WindowRef mainWindow, int tileId)
+{
+    calls.push_back("CreateTile " + NameOf(mainWindow) + " " + std::to_string(tileId));
+    controlIds[TileWindow(tileId)] = tileId;
+    return TileWindow(tileId);
+}
+
+bool RecordingHost::MoveTileWindow(WindowRef tile, int x, int y, int width, int height)
+{
+    calls.push_back("MoveTile " + NameOf(tile) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                    std::to_string(width) + "x" + std::to_string(height));
+    return tilesMove;
+}
+
+bool RecordingHost::ChooseFileToOpen(WindowRef owner)
+{
+    calls.push_back("ChooseFile " + NameOf(owner));
+    return fileChosen;
+}
+
+void RecordingHost::LoadChosenFile(WindowRef owner, int loadNumber)
+{
+    calls.push_back("LoadFile " + NameOf(owner));
+    if (deferLoads) {
+        pendingLoads.push_back(loadNumber);
+        return;
+    }
+    FinishOpenImage(owner, loadNumber, loadedPicture);
+}
+
+void RecordingHost::SetAsideCurrentPicture()
+{
+    calls.push_back("SetAside");
+}
+
+void RecordingHost::RestoreFallbackPicture()
+{
+    calls.push_back("Restore");
+}
+
+void RecordingHost::SetCurrentPicture(PictureRef picture)
+{
+    calls.push_back("SetPicture " + PictureName(picture));
+}
+
+void RecordingHost::ReleasePicture(PictureRef picture)
+{
+    calls.push_back("ReleasePicture " + PictureName(picture));
+}
+
+void RecordingHost::ReleaseHeldPictures()
+{
+    calls.push_back("ReleaseHeld");
+}
+
+PictureRef RecordingHost::CaptureScreen(WindowRef owner)
+{
+    calls.push_back("Capture " + NameOf(owner));
+    return capturedPicture;
+}
+
+void RecordingHost::ShowAbout(WindowRef owner)
+{
+    calls.push_back("About " + NameOf(owner));
+}
+
+void RecordingHost::VisitWebSite()
+{
+    calls.push_back("VisitWebSite");
+}
+
+void RecordingHost::ExitProgram()
+{
+    calls.push_back("Exit");
 }
 
 void StartFreshBoard(RecordingHost& host)

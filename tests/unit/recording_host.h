@@ -1,6 +1,7 @@
 #pragma once
 // A GameHost for the tests: logs every call in order as readable text, answers control ids from
-// a map and random draws from a script.
+// a map and random draws from a script, and the flows' questions (a file chosen, a load's
+// outcome, a capture, a tile's move) as each case sets it up.
 
 #include <deque>
 #include <initializer_list>
@@ -16,6 +17,18 @@ public:
     std::map<WindowRef, int> controlIds;
     std::deque<int> draws;
 
+    // The answer of MoveTileWindow: whether the tile had to move.
+    bool tilesMove = true;
+    // The answer of ChooseFileToOpen.
+    bool fileChosen = true;
+    // LoadChosenFile reports at once with loadedPicture, as the Win32 host does; when deferred it
+    // only keeps the load number in pendingLoads, for the case to finish later.
+    bool deferLoads = false;
+    PictureRef loadedPicture = nullptr;
+    std::vector<int> pendingLoads;
+    // What CaptureScreen gives.
+    PictureRef capturedPicture = nullptr;
+
     int WindowControlId(WindowRef window) override;
     void SetWindowEnabled(WindowRef window, bool enabled) override;
     void SetWindowVisible(WindowRef window, bool visible) override;
@@ -27,11 +40,27 @@ public:
     void Pause(unsigned milliseconds) override;
     void ShowWarningMessage(WindowRef owner, const char* text) override;
     int DrawRandom() override;
+    WindowRef CreateTileWindow(WindowRef mainWindow, int tileId) override;
+    bool MoveTileWindow(WindowRef tile, int x, int y, int width, int height) override;
+    bool ChooseFileToOpen(WindowRef owner) override;
+    void LoadChosenFile(WindowRef owner, int loadNumber) override;
+    void SetAsideCurrentPicture() override;
+    void RestoreFallbackPicture() override;
+    void SetCurrentPicture(PictureRef picture) override;
+    void ReleasePicture(PictureRef picture) override;
+    void ReleaseHeldPictures() override;
+    PictureRef CaptureScreen(WindowRef owner) override;
+    void ShowAbout(WindowRef owner) override;
+    void VisitWebSite() override;
+    void ExitProgram() override;
 };
 
 // Fake handles: the main window, and the tile window of each tile id 1 to 25.
 WindowRef MainWindow();
 WindowRef TileWindow(int tileId);
+// Fake pictures: a loaded file's, a capture's, each logged by that name.
+PictureRef FilePicture();
+PictureRef CapturePicture();
 
 // The board as the main window's creation leaves it, laid out for a 501 x 330 client area, with
 // this host installed and the game counters at zero.

@@ -16,15 +16,15 @@
 #include "app/window_classes.h"
 #include "pictures/picture_store.h"
 #include "puzzle/program_name.h"
-#include "platform/win32_game_host.h"
 #include "platform/windows_services.h"
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
 // After the game's geometry: the test kit's SlotRect() hides the struct's name from here on.
+#include "testkit/skip_switch_host.h"
 #include "testkit/testkit.h"
 
-static Win32GameHost testHost;
+static SkipSwitchHost testHost;
 static HINSTANCE testInstance;
 
 // What a run saw after one step.
@@ -210,7 +210,7 @@ static void DoStep(HWND window, const Step& step, HBITMAP secondPicture)
 
 static bool RunScript(bool skip, HBITMAP firstPicture, HBITMAP secondPicture, Run* run)
 {
-    skipMovesOfPlacedTiles = skip;
+    testHost.skipMovesOfPlacedTiles = skip;
     std::string log;
     long changes = 0;
     long erases = 0;

@@ -1,0 +1,3 @@
+#include "gtk/edition_state.h"
+
+EditionState edition;

@@ -1,0 +1,18 @@
+# Shell procedures shared by the test harnesses (linux-run.sh, wine-run.sh). Source it from bash.
+
+# Copies PATH, a file or a folder's contents (an empty folder when PATH does not exist yet, for a
+# program that writes there), to the folder DEST/<name of PATH> and prints the copy's path.
+TarvelCopyFiles() {
+  local path=${1%/} dest=$2 copy
+  copy=$dest/$(basename "$path")
+  mkdir -p "$dest" || return 1
+  if [ -f "$path" ]; then
+    cp -a "$path" "$copy" || return 1
+  else
+    mkdir -p "$copy" || return 1
+    if [ -d "$path" ]; then
+      cp -a "$path/." "$copy/" || return 1
+    fi
+  fi
+  printf '%s\n' "$copy"
+}
