@@ -33,7 +33,7 @@ PickIdleCores() {
   before=$(grep '^cpu[0-9]' /proc/stat)
   sleep "$seconds"
   after=$(grep '^cpu[0-9]' /proc/stat)
-  claimed=$(ls "$TARVEL_CORE_CLAIMS" 2>/dev/null | tr '\n' ' ')
+  claimed=$(LiveClaims)
   # Fields 2-9 before, 13-20 after: user nice system idle iowait irq softirq steal.
   shares=$(paste -d' ' <(echo "$before") <(echo "$after") | awk '{
       total = 0
@@ -61,16 +61,30 @@ PickIdleCores() {
 TARVEL_CORE_CLAIMS=/tmp/tarvel-bench-cores
 
 # ClaimCores LIST: notes the cores (comma-separated) as held by this shell until ReleaseCores.
+# Each claim holds the shell's process id, so that the claim of a run that was killed is ignored.
 ClaimCores() {
   mkdir -p "$TARVEL_CORE_CLAIMS" || return 1
   local core
-  for core in ${1//,/ }; do : >"$TARVEL_CORE_CLAIMS/$core"; done
+  for core in ${1//,/ }; do echo "$$" >"$TARVEL_CORE_CLAIMS/$core"; done
+}
+
+# LiveClaims: the cores claimed by a process that is still running, separated by spaces.
+LiveClaims() {
+  local claim pid
+  for claim in "$TARVEL_CORE_CLAIMS"/*; do
+    [ -f "$claim" ] || continue
+    pid=$(cat "$claim" 2>/dev/null)
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && printf '%s ' "${claim##*/}"
+  done
 }
 
 # ReleaseCores LIST: gives the cores back.
 ReleaseCores() {
   local core
   for core in ${1//,/ }; do rm -f "$TARVEL_CORE_CLAIMS/$core"; done
+  # The folder goes with the last claim.
+  rmdir "$TARVEL_CORE_CLAIMS" 2>/dev/null
+  return 0
 }
 
 # OtherCores LIST: every core of the machine but those listed, as a taskset list.
