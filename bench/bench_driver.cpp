@@ -43,22 +43,3 @@ bool OpenPictureAndPlay(const std::string& path)
     HWND dialog = WaitForOpenDialog(15000);
     return dialog != NULL && EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog) && WaitForNewGame();
 }
-
-bool ReadBmpSize(const std::string& path, int* width, int* height)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == NULL) {
-        return false;
-    }
-    BITMAPFILEHEADER fileHeader;
-    BITMAPINFOHEADER infoHeader;
-    bool read = std::fread(&fileHeader, sizeof fileHeader, 1, file) == 1 &&
-                std::fread(&infoHeader, sizeof infoHeader, 1, file) == 1;
-    std::fclose(file);
-    if (!read || fileHeader.bfType != 0x4D42) {
-        return false;
-    }
-    *width = infoHeader.biWidth;
-    *height = infoHeader.biHeight < 0 ? -infoHeader.biHeight : infoHeader.biHeight;
-    return true;
-}

@@ -19,6 +19,3 @@ bool CloseMessageBox(const char* expectedStart);
 
 // Opens the picture through the game's open-file dialog; true once a new game is in play.
 bool OpenPictureAndPlay(const std::string& path);
-
-// The width and height of a BMP file, from its header; false when it is not one.
-bool ReadBmpSize(const std::string& path, int* width, int* height);

@@ -7,17 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-double NowMs()
-{
-    static LARGE_INTEGER frequency;
-    if (frequency.QuadPart == 0) {
-        QueryPerformanceFrequency(&frequency);
-    }
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The value at fraction p of the sorted samples, between neighbours where it falls between them.
 static double Quantile(const std::vector<double>& sorted, double p)
 {

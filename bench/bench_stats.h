@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// Milliseconds from the performance counter.
-double NowMs();
+#include "testkit/clock.h"
 
 // The median and the spread of a set of samples; quartiles interpolate between samples.
 struct Spread {

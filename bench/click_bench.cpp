@@ -22,6 +22,8 @@
 #include "bench/bench_driver.h"
 #include "bench/bench_stats.h"
 #include "bench/floor_window.h"
+#include "pictures/picture_header.h"
+#include "testkit/files.h"
 
 static const int DEFAULT_REPS = 40;
 static const double GIVE_UP_MS = 5000.0;
@@ -240,10 +242,12 @@ int main(int argc, char** argv)
     }
     screenContext = GetDC(NULL);
     std::string picture = DriverWindowsPath(argv[3]);
-    int width = 0;
-    int height = 0;
-    if (!ReadBmpSize(picture, &width, &height)) {
-        std::fprintf(stderr, "%s is not a BMP file\n", picture.c_str());
+    Bytes pictureBytes;
+    long long width = 0;
+    long long height = 0;
+    if (!ReadBytes(picture, &pictureBytes) ||
+        !PictureHeaderClaimedSize(pictureBytes.data(), pictureBytes.size(), &width, &height)) {
+        std::fprintf(stderr, "%s is not a picture whose header gives its size\n", picture.c_str());
         return 2;
     }
     std::vector<double> game;
@@ -262,7 +266,7 @@ int main(int argc, char** argv)
     std::vector<double> ratios = PairedRatios(game, floor);
     std::vector<double> same = PairedRatios(again, game);
     char size[32];
-    std::snprintf(size, sizeof size, "%dx%d", width, height);
+    std::snprintf(size, sizeof size, "%lldx%lld", width, height);
     PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", SpreadOf(game)) +
                              SpreadFields("again_ms", SpreadOf(again)) + SpreadFields("floor_ms", SpreadOf(floor)) +
                              SpreadFields("ratio", SpreadOf(ratios)) + IntervalFields("ratio", MedianInterval(ratios)) +

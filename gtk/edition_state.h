@@ -23,8 +23,8 @@ struct EditionState {
     cairo_surface_t* backgroundTexture;
     // The board area has a redraw request that has not been drawn yet.
     bool boardPaintPending;
-    // A layout of the tiles asked for after a change of the board area's size; 0 when none waits.
-    guint layoutAfterResize;
+    // A layout of the tiles asked for after a change of the board or its size; 0 when none waits.
+    guint boardLayoutPending;
     bool waitCursorShown;
     // Exit or the window's end has begun: no command or timer tick runs any more.
     bool programEnding;

@@ -10,6 +10,7 @@
 #include "gtk/picture_file.h"
 #include "gtk/program_identity.h"
 #include "gtk/tile_pixels.h"
+#include "puzzle/board.h"
 #include "puzzle/command_flow.h"
 #include "puzzle/geometry.h"
 
@@ -42,6 +43,29 @@ static void DrawBackground(cairo_t* cr, int width, int height)
     }
 }
 
+// Every shown tile is where its slot lies: GTK has carried out the last layout, so a draw of the
+// board now is a draw of it as it stands. (GTK can leave a layout for a later frame, waiting for
+// the window manager.) A slot of no width or height is a tile GTK gives one pixel.
+static bool TilesOnTheirSlots()
+{
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            GtkWidget* tile = static_cast<GtkWidget*>(board[column][row].window);
+            if (tile == nullptr || !gtk_widget_get_visible(tile)) {
+                continue;
+            }
+            GtkAllocation placed;
+            gtk_widget_get_allocation(tile, &placed);
+            const SlotRect& slot = slotRects[board[column][row].slot];
+            if (placed.x != slot.x || placed.y != slot.y || placed.width != MAX(slot.width, 1) ||
+                placed.height != MAX(slot.height, 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
 {
     if (!gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(area)))) {
@@ -52,26 +76,16 @@ static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
     if (edition.backgroundTexture != nullptr) {
         DrawBackground(cr, width, height);
     }
-    // The tiles were laid out before this draw: the board is on the screen with them.
-    edition.boardPaintPending = false;
+    // The board is on the screen once a draw finds every tile placed: none left to move (a new
+    // game's are moved here) and GTK's layout carried out.
+    edition.boardPaintPending = LayOutTiles(width, height) || !TilesOnTheirSlots();
     // The layout goes on to draw the tiles.
     return FALSE;
 }
 
-static gboolean LayOutAfterResize(gpointer)
-{
-    edition.layoutAfterResize = 0;
-    LayOutBoard();
-    return G_SOURCE_REMOVE;
-}
-
-// A child moved while GTK allocates sizes keeps a stale mark and is not allocated again, so a new
-// size lays the tiles out just after, before the next frame.
 static void OnBoardSizeAllocate(GtkWidget*, GdkRectangle*, gpointer)
 {
-    if (edition.layoutAfterResize == 0) {
-        edition.layoutAfterResize = g_idle_add_full(G_PRIORITY_HIGH_IDLE, LayOutAfterResize, nullptr, nullptr);
-    }
+    LayOutBoard();
 }
 
 // As on Windows, moving the mouse over the window brings the arrow back.

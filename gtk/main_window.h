@@ -1,8 +1,9 @@
 #pragma once
 // The game's top-level window: the menu bar above, the board area below it. The board area
 // stands for the Windows main window's client area: the texture is drawn on it and the 25 tile
-// widgets are its children, laid out on their slots whenever the board changes (a tile's slot or
-// the area's size), so that a move is drawn in the next frame. Its events become calls of the
+// widgets are its children, laid out on their slots when the board changes (a move or an exchange,
+// the area's size) ahead of the next frame, so that a move is drawn in that frame; a new game's
+// whole board is laid out by its draw. Its events become calls of the
 // command flow (puzzle/command_flow.h).
 //
 // For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",

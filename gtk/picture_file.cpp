@@ -1,6 +1,15 @@
 #include "gtk/picture_file.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
+#include <glib/gstdio.h>
 
 #include "gtk/edition_state.h"
 #include "gtk/pictures.h"
@@ -18,10 +27,15 @@ static const FileFilterEntry PICTURE_FILE_FILTERS[] = {FILE_FILTERS(FILTER_ENTRY
 #undef FILTER_ENTRY
 static const char DEFAULT_EXTENSION[] = ".bmp";
 const int OPEN_DIALOG_SCREEN_PERCENT = 90;
+// Above any picture within the pixel limit, stored plainly at 4 bytes a pixel.
+const unsigned long long MAX_PICTURE_FILE_BYTES = 2 * MAX_PICTURE_PIXELS * 4;
 
 // Outside GTK's accepting answers, so that GTK's check lets it through.
 const gint TYPED_NAME_RESPONSE = 1;
 static const char LOCATION_ENTRY_KEY[] = "tarvel-location-entry";
+static const char CHOSEN_FILTER_KEY[] = "tarvel-chosen-filter";
+static const char CHOOSER_SETTINGS_SCHEMA[] = "org.gtk.Settings.FileChooser";
+static const char CHOOSER_SETTINGS_KEY[] = "-gtk-file-chooser-settings";
 
 // Windows matches patterns in either case, and "*.*" matches every name, with a dot or without.
 static void AddPattern(GtkFileFilter* filter, const char* pattern)
@@ -134,6 +148,13 @@ static void OnLocationEntryActivate(GtkEntry* entry, gpointer)
     g_idle_add(AnswerWithTypedName, nullptr);
 }
 
+static void ForgetLocationEntry(GtkWidget* entry, gpointer dialog)
+{
+    if (g_object_get_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY) == entry) {
+        g_object_set_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY, nullptr);
+    }
+}
+
 // A name box to type into, as the Windows dialog has; GTK would otherwise start a search.
 static void ShowLocationEntry(GtkWidget* dialog)
 {
@@ -144,22 +165,68 @@ static void ShowLocationEntry(GtkWidget* dialog)
         }
     }
     g_list_free(children);
-    // The name box has the focus now; it is made once and kept.
+    // The name box has the focus now. GTK makes it afresh when it has hidden it: each new one is
+    // marked, and the dialog knows the one of the moment.
     GtkWidget* entry = gtk_window_get_focus(GTK_WINDOW(dialog));
     if (GTK_IS_ENTRY(entry) && g_object_get_data(G_OBJECT(entry), LOCATION_ENTRY_KEY) == nullptr) {
         g_object_set_data(G_OBJECT(entry), LOCATION_ENTRY_KEY, GINT_TO_POINTER(1));
         g_signal_connect(entry, "activate", G_CALLBACK(OnLocationEntryActivate), nullptr);
+        g_signal_connect(entry, "destroy", G_CALLBACK(ForgetLocationEntry), dialog);
+        g_object_set_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY, entry);
+    }
+}
+
+// Ctrl+L puts the keyboard in the name box, whose text it selects; GTK's own Ctrl+L would hide
+// the box when it has the focus already, and typing would then start a search.
+static void FocusLocationEntry(GtkWidget* dialog)
+{
+    GtkWidget* entry = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), LOCATION_ENTRY_KEY));
+    if (entry == nullptr || !gtk_widget_is_drawable(entry)) {
+        ShowLocationEntry(dialog);
+        return;
+    }
+    gtk_widget_grab_focus(entry);
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+// Before GTK's own keys: one Escape cancels the dialog (GTK's first would only hide the name
+// box), and Ctrl+L always leads to the name box.
+static gboolean OnOpenFileDialogKey(GtkWidget* dialog, GdkEventKey* event, gpointer)
+{
+    const GdkModifierType modifiers = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return TRUE;
+    }
+    if ((event->keyval == GDK_KEY_l || event->keyval == GDK_KEY_L) && modifiers == GDK_CONTROL_MASK) {
+        FocusLocationEntry(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The filter the player chose, kept across openings: GTK drops the dialog's filter when a
+// typed name is taken, and the next opening would list every file.
+static void OnFilterChanged(GObject* dialog, GParamSpec*, gpointer)
+{
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+    if (filter != nullptr) {
+        g_object_set_data_full(dialog, CHOSEN_FILTER_KEY, g_object_ref(filter), g_object_unref);
     }
 }
 
 // GTK sizes its file chooser from the font, which can come out larger than a small screen; then
-// the dialog is fitted into the screen's work area, its buttons in reach.
+// the dialog is fitted into 90 % of the screen's work area, its buttons in reach.
 static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
 {
     ShowLocationEntry(dialog);
     GdkDisplay* display = gtk_widget_get_display(dialog);
     GdkWindow* window = gtk_widget_get_window(dialog);
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    // A Wayland window is on no monitor before it is first drawn: then the first monitor.
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
     if (monitor == nullptr) {
         return;
     }
@@ -168,13 +235,38 @@ static void OnOpenFileDialogMap(GtkWidget* dialog, gpointer)
     int width = 0;
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-    if (width <= area.width && height <= area.height) {
+    // On Wayland the work area is the whole monitor and the desktop's own bars take part of it.
+    // The limit holds for GTK's later resizes too (its chooser sets its size again after this).
+    GdkGeometry limit = {};
+    limit.max_width = area.width * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    limit.max_height = area.height * OPEN_DIALOG_SCREEN_PERCENT / 100;
+    gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &limit, GDK_HINT_MAX_SIZE);
+    if (width <= limit.max_width && height <= limit.max_height) {
         return;
     }
-    width = MIN(width, area.width * OPEN_DIALOG_SCREEN_PERCENT / 100);
-    height = MIN(height, area.height * OPEN_DIALOG_SCREEN_PERCENT / 100);
+    width = MIN(width, limit.max_width);
+    height = MIN(height, limit.max_height);
     gtk_window_resize(GTK_WINDOW(dialog), width, height);
     gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+// GTK's file chooser keeps its own settings (size, sorting, hidden files) in GSettings, which on a
+// desktop stores them in dconf in the player's home: they are kept in memory instead, for this run
+// only. GTK 3 looks them up under this key of its settings object before it makes its own.
+static void KeepChooserSettingsInMemory()
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source != nullptr ? g_settings_schema_source_lookup(source, CHOOSER_SETTINGS_SCHEMA, TRUE) : nullptr;
+    if (schema == nullptr) {
+        return;
+    }
+    g_settings_schema_unref(schema);
+    GSettingsBackend* memory = g_memory_settings_backend_new();
+    GSettings* settings = g_settings_new_with_backend(CHOOSER_SETTINGS_SCHEMA, memory);
+    g_object_unref(memory);
+    g_settings_delay(settings);
+    g_object_set_data_full(G_OBJECT(gtk_settings_get_default()), CHOOSER_SETTINGS_KEY, settings, g_object_unref);
 }
 
 void PrepareOpenFileDialog(GtkWindow* owner)
@@ -187,8 +279,7 @@ void PrepareOpenFileDialog(GtkWindow* owner)
 // Building GTK's file chooser is a good part of a start-up's time: it waits for the first Open Image.
 static void MakeOpenFileDialog()
 {
-    // The game writes no files: GTK's list of recently used files is left alone.
-    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+    KeepChooserSettingsInMemory();
     edition.openFileDialog =
         gtk_file_chooser_dialog_new("Open", edition.openFileOwner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -200,6 +291,8 @@ static void MakeOpenFileDialog()
     // As the Windows dialog, the first opening shows the folder the program was started in.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(edition.openFileDialog), edition.startFolder);
     g_signal_connect_after(edition.openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
+    g_signal_connect(edition.openFileDialog, "key-press-event", G_CALLBACK(OnOpenFileDialogKey), nullptr);
+    g_signal_connect(edition.openFileDialog, "notify::filter", G_CALLBACK(OnFilterChanged), nullptr);
     g_signal_add_emission_hook(g_signal_lookup("response", GTK_TYPE_DIALOG), 0, OnDialogResponse, nullptr, nullptr);
     for (const FileFilterEntry& entry : PICTURE_FILE_FILTERS) {
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(edition.openFileDialog), MakeFilter(entry));
@@ -217,6 +310,11 @@ char* ChooseImageFile()
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(edition.openFileDialog);
     if (edition.lastChosenPath != nullptr) {
         gtk_file_chooser_set_filename(chooser, edition.lastChosenPath);
+    }
+    GtkFileFilter* chosenFilter =
+        static_cast<GtkFileFilter*>(g_object_get_data(G_OBJECT(edition.openFileDialog), CHOSEN_FILTER_KEY));
+    if (chosenFilter != nullptr) {
+        gtk_file_chooser_set_filter(chooser, chosenFilter);
     }
     g_free(edition.typedPath);
     edition.typedPath = nullptr;
@@ -275,23 +373,58 @@ static GdkPixbuf* DecodePicture(const guchar* bytes, gsize size)
     return picture;
 }
 
-cairo_surface_t* LoadPictureFile(const char* path)
+// Reads a whole regular file of at most MAX_PICTURE_FILE_BYTES, as it is at the time of the read.
+static bool ReadWholeFile(const char* path, guchar** bytes, gsize* size)
 {
-    gchar* contents = nullptr;
+    // Not blocking: a pipe's name opens without a writer and is then refused.
+    const int fd = g_open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<unsigned long long>(info.st_size) > MAX_PICTURE_FILE_BYTES) {
+        close(fd);
+        return false;
+    }
+    const gsize expected = static_cast<gsize>(info.st_size);
+    guchar* buffer = static_cast<guchar*>(g_malloc(expected > 0 ? expected : 1));
+    gsize done = 0;
+    while (done < expected) {
+        const ssize_t got = read(fd, buffer + done, expected - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<gsize>(got);
+    }
+    close(fd);
+    *bytes = buffer;
+    *size = done;
+    return true;
+}
+
+GdkPixbuf* ReadPictureFile(const char* path)
+{
+    guchar* bytes = nullptr;
     gsize size = 0;
-    if (!g_file_get_contents(path, &contents, &size, nullptr)) {
+    if (!ReadWholeFile(path, &bytes, &size)) {
         return nullptr;
     }
-    const guchar* bytes = reinterpret_cast<const guchar*>(contents);
-    if (!PictureHeaderAcceptable(bytes, size)) {
-        g_free(contents);
+    GdkPixbuf* picture = size > 0 && PictureHeaderAcceptable(bytes, size) ? DecodePicture(bytes, size) : nullptr;
+    g_free(bytes);
+    return picture;
+}
+
+cairo_surface_t* LoadPictureFile(const char* path)
+{
+    GdkPixbuf* picture = ReadPictureFile(path);
+    if (picture == nullptr) {
         return nullptr;
     }
     ReleaseDecodedPicture();
-    edition.decodedPicture = size > 0 ? DecodePicture(bytes, size) : nullptr;
-    g_free(contents);
-    if (edition.decodedPicture == nullptr) {
-        return nullptr;
-    }
+    edition.decodedPicture = picture;
     return PictureFromPixbuf(edition.decodedPicture);
 }

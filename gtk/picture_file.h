@@ -16,9 +16,14 @@ void PrepareOpenFileDialog(GtkWindow* owner);
 char* ChooseImageFile();
 
 // Reads the whole file and decodes it; a new picture owned by the caller, or none when the file
-// cannot be read, its header claims too large a picture or more bytes than the file has, or no
-// decoder takes it. A file that passes the header check replaces the decoded picture.
+// is no regular file, cannot be read or is larger than 512 MiB, its header claims too large a
+// picture or more bytes than the file has, or no decoder takes it. A file that loads replaces the
+// decoded picture.
 cairo_surface_t* LoadPictureFile(const char* path);
+
+// The first picture of a file from outside the game, read by the same rules: a regular file of a
+// bounded size, whole, its header checked, decoded; a new pixbuf (g_object_unref it) or none.
+GdkPixbuf* ReadPictureFile(const char* path);
 
 // Lets go of the picture of the last file that loaded.
 void ReleaseDecodedPicture();

@@ -3,7 +3,9 @@
 # accessibility bus, a home of its own and a browser stub that records the addresses handed to it.
 # Everything started here is ended on every path, and a process still alive after the command is
 # reported as a failure.
-#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] [--files PATH]... -- command [args...]
+#   linux-run.sh [--timeout S] [--screen WxHxD] [--artifacts DIR] [--files PATH]... [--wm openbox]
+#     -- command [args...]
+# With --wm openbox the display has that window manager, started before the command.
 # The command sees DISPLAY, TARVEL_RUN_DIR (its scratch folder) and TARVEL_OPENED_URLS (the file
 # the stub appends each address to, one a line). The run's folders (runtime folder, sockets, home,
 # scratch) live in a short private folder under /tmp, whatever the path of the build: a socket's
@@ -17,12 +19,14 @@ set -u
 timeout_s=120
 screen=1024x768x24
 artifacts=""
+wm=""
 files=()
 while [ $# -gt 0 ]; do
   case $1 in
     --timeout) timeout_s=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --artifacts) artifacts=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
     --files) files+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "linux-run: unknown option $1" >&2; exit 125 ;;
@@ -36,6 +40,7 @@ if [ -n "$artifacts" ]; then
 fi
 run_dir=$(mktemp -d /tmp/tv.XXXXXX) || exit 125
 xvfb_pid=""
+wm_pid=""
 session_pid=""
 
 # The command's session is its own process group (setsid), so that the game, the bus launcher
@@ -48,6 +53,10 @@ Cleanup() {
       sleep 0.2
     done
     kill -KILL -- "-$session_pid" 2>/dev/null
+  fi
+  if [ -n "$wm_pid" ]; then
+    kill -TERM "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null
@@ -104,6 +113,26 @@ x-scheme-handler/http=tarvel-browser-stub.desktop
 x-scheme-handler/https=tarvel-browser-stub.desktop
 MIME
 
+# The window manager owns the display's manager selection once it runs.
+if [ "$wm" = openbox ]; then
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY=":$display" openbox --sm-disable \
+    >"$run_dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "linux-run: openbox did not start; its log:" >&2
+    cat "$run_dir/openbox.log" >&2
+    exit 125
+  fi
+elif [ -n "$wm" ]; then
+  echo "linux-run: unknown window manager $wm" >&2
+  exit 125
+fi
+
 # The files and folders handed to the program, copied; the command's arguments name the copies.
 . "$(dirname "${BASH_SOURCE[0]}")/run-lib.sh"
 command=("$@")
@@ -115,7 +144,7 @@ for n in "${!files[@]}"; do
 done
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-env -u WAYLAND_DISPLAY -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
+env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u NO_AT_BRIDGE -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
   DISPLAY=":$display" GDK_BACKEND=x11 HOME="$home" XDG_CONFIG_HOME="$home/.config" \
   XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$run_dir/runtime" \
   GSETTINGS_BACKEND=memory GTK_USE_PORTAL=0 GIO_USE_VFS=local LANG=C.UTF-8 LC_ALL=C.UTF-8 \

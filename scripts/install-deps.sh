@@ -3,7 +3,8 @@
 # compilers, clang and lld (the win64-clang build), CMake, GoogleTest, Wine for 32- and 64-bit
 # programs with its fonts, the X tools of the tests with a window manager (openbox), GTK 3 and the
 # picture loaders of the Linux edition, its package checkers, the accessibility bus that its tests
-# read, and what the scripts call: gnuplot for the benchmark plot, git for the commit that reports
+# read, the headless GNOME Shell session (with Xwayland and the desktop portal) of its capture
+# tests, and what the scripts call: gnuplot for the benchmark plot, git for the commit that reports
 # name, zip for the release archive, python3-yaml for the check of its winget manifests, stress-ng
 # for the CPU load of the stress run; clang with libFuzzer, and the packages of real pictures that
 # the fuzzing and loading runs use.
@@ -23,6 +24,7 @@ PACKAGES=(
   libgtk-3-dev pkg-config webp-pixbuf-loader libavif-gdk-pixbuf heif-gdk-pixbuf
   desktop-file-utils appstream lintian dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
+  gnome-shell mutter xwayland xdg-desktop-portal xdg-desktop-portal-gnome
   python3-gi gir1.2-gtk-3.0 libglib2.0-bin fonts-dejavu-core
   libclang-rt-14-dev libfuzzer-14-dev
   libsdl2-image-tests gnome-backgrounds imagemagick-6-doc

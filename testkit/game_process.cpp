@@ -1,4 +1,5 @@
 #include "testkit/testkit.h"
+#include "testkit/clock.h"
 #include "testkit/internal.h"
 
 #include <string.h>
@@ -39,11 +40,7 @@ std::string FixturePath(const char* name)
 
 double NowSeconds()
 {
-    static LARGE_INTEGER frequency;
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return NowMs() / 1000.0;
 }
 
 void PumpMessages(DWORD milliseconds)

@@ -39,6 +39,7 @@
 
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
+#include "testkit/clock.h"
 
 extern char** environ;
 
@@ -62,13 +63,6 @@ static int damageEventBase;
 static std::mt19937 randomness;
 // How many changes DAMAGE reported during the last wait for pixels, up to the one that passed.
 static int reportedChanges;
-
-static double NowMs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
 
 // The colour of piece k, as the black-box fixtures number them: three levels per channel.
 static unsigned PieceColour(int tileId)

@@ -29,8 +29,7 @@
 #include "metafile_fixtures.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_header.h"
-
-typedef std::vector<unsigned char> Bytes;
+#include "testkit/files.h"
 
 static const DWORD DEFAULT_SECONDS_PER_FILE = 20;
 // What a load may add to the worker's memory, as in the robustness runs: three times the file and
@@ -53,28 +52,6 @@ static std::vector<std::string> FilesOf(const std::string& folder)
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-static bool ReadBytes(const std::string& path, Bytes* bytes)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, NULL);
-    bytes->assign(size, 0);
-    DWORD read = 0;
-    BOOL done = size == 0 || ReadFile(file, bytes->data(), size, &read, NULL);
-    CloseHandle(file);
-    return done && read == size;
-}
-
-static bool WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL done = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(file);
-    return done && written == bytes.size();
 }
 
 static const char* FormatOf(const Bytes& b)

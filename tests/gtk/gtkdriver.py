@@ -1153,10 +1153,6 @@ def cancel_file_chooser(chooser, how="Escape"):
         if window:
             focus_window(window[0])
         press_keys("Escape")
-        # A first Escape may only close the field's completion list.
-        if not wait_for(chooser_closed, 1.5):
-            log("note: the open-file dialog stayed open after one Escape; pressed it again")
-            press_keys("Escape")
     else:
         button = button_named(chooser, "Cancel")
         if button is None or not click_centre(button):

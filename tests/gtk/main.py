@@ -9,6 +9,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtkdriver as d  # noqa: E402
 import scenario_about  # noqa: E402
 import scenario_board  # noqa: E402
+import scenario_desktop  # noqa: E402
+import scenario_gnome  # noqa: E402
 import scenario_menu  # noqa: E402
 import scenario_play  # noqa: E402
 import scenario_robustness  # noqa: E402
@@ -27,6 +29,11 @@ SCENARIOS = {
     "about": scenario_about.run_about,
     "corpus": scenario_robustness.run_corpus,
     "soak": scenario_robustness.run_soak,
+    "gnome": scenario_gnome.run_gnome,
+    "home": scenario_desktop.run_home,
+    "menu-capture": scenario_desktop.run_menu_capture,
+    "dialog": scenario_desktop.run_dialog,
+    "about-layout": scenario_desktop.run_about_layout,
 }
 
 

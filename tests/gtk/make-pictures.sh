@@ -39,6 +39,8 @@ Numbered() {
 # The screens that other X clients show: the first under the game at start, the second later.
 Numbered "$screen_w" "$screen_h" plain screen-plain.png
 Numbered "$screen_w" "$screen_h" reversed screen-reversed.png
+# The desktop picture of the GNOME session (harness/gnome-run.sh, a 1280 x 1024 monitor).
+Numbered 1280 1024 plain desktop-plain.png
 # A picture for a window of its own, smaller than the screen.
 Numbered 400 300 reversed window-reversed.png
 

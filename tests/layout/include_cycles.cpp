@@ -1,4 +1,5 @@
 #include "include_cycles.h"
+#include "include_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,43 +8,6 @@
 #include <set>
 
 namespace fs = std::filesystem;
-
-// Reads "  #  include  <name>" or "#include \"name\"" through one cursor over the line.
-std::string IncludedName(const std::string& line, bool* quoted)
-{
-    size_t at = 0;
-    auto skipSpace = [&] {
-        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) {
-            ++at;
-        }
-    };
-    auto take = [&](const std::string& word) {
-        if (line.compare(at, word.size(), word) != 0) {
-            return false;
-        }
-        at += word.size();
-        return true;
-    };
-    skipSpace();
-    if (!take("#")) {
-        return "";
-    }
-    skipSpace();
-    if (!take("include")) {
-        return "";
-    }
-    skipSpace();
-    if (at >= line.size() || (line[at] != '"' && line[at] != '<')) {
-        return "";
-    }
-    *quoted = line[at] == '"';
-    const char close = *quoted ? '"' : '>';
-    size_t end = line.find(close, at + 1);
-    if (end == std::string::npos || end == at + 1) {
-        return "";
-    }
-    return line.substr(at + 1, end - at - 1);
-}
 
 static bool IsSourceFile(const fs::path& path)
 {

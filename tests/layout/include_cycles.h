@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-// The file that an #include line names, as written between its quotes or angle brackets, or ""
-// when the line is no include. *quoted tells the quotes from angle brackets.
-std::string IncludedName(const std::string& line, bool* quoted);
-
 // Each loop of modules inside one of these folders under root, as "folder: a -> b -> ... -> a"
 // through the modules of the loop, in order; sorted. Subfolders belong to their folder.
 std::vector<std::string> IncludeLoops(const std::filesystem::path& root, const std::vector<std::string>& folders);

@@ -1,8 +1,11 @@
 #include "include_rules.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
-#include <regex>
+
+#include "pictures/byte_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -13,7 +16,9 @@ const std::vector<FolderUses> FOLDER_USES = {
     {"tiles", {"pictures/", "platform/", "puzzle/"}},
     {"resources", {"platform/", "puzzle/"}},
     {"app", {"tiles/", "resources/", "pictures/", "platform/", "puzzle/"}},
-    {"gtk", {"puzzle/", "pictures/picture_header.h", "resources/resource_ids.h", "resources/maker_info.h"}},
+    {"gtk",
+     {"puzzle/", "pictures/picture_header.h", "pictures/byte_reader.h", "resources/resource_ids.h",
+      "resources/maker_info.h"}},
 };
 
 static bool IsSourceFile(const fs::path& path)
@@ -55,22 +60,79 @@ static bool IsProjectFile(const fs::path& root, const std::string& target)
     return target.find('/') != std::string::npos && fs::is_directory(root / first);
 }
 
+static void SkipSpaces(ByteReader* line)
+{
+    unsigned next = 0;
+    while (PeekByte(*line, &next) && std::isspace(static_cast<int>(next))) {
+        Skip(line, 1);
+    }
+}
+
+// True when the next byte is one of these; the cursor moves past it.
+static bool TakeOneOf(ByteReader* line, const char* these, char* taken)
+{
+    unsigned next = 0;
+    if (!PeekByte(*line, &next) || next == 0 || std::strchr(these, static_cast<int>(next)) == nullptr) {
+        return false;
+    }
+    Skip(line, 1);
+    *taken = static_cast<char>(next);
+    return true;
+}
+
+// An include line: spaces, "#", spaces, "include", spaces, then the name between '"' or '<' and
+// '"' or '>'; *quoted tells which opened it.
+static bool ParseInclude(const std::string& text, bool* quoted, std::string* name)
+{
+    ByteReader line = ReaderOver(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char opener = 0, closer = 0;
+    SkipSpaces(&line);
+    if (!ReadMatches(&line, "#", 1)) {
+        return false;
+    }
+    SkipSpaces(&line);
+    if (!ReadMatches(&line, "include", 7)) {
+        return false;
+    }
+    SkipSpaces(&line);
+    if (!TakeOneOf(&line, "\"<", &opener)) {
+        return false;
+    }
+    const size_t start = line.at;
+    unsigned next = 0;
+    while (PeekByte(line, &next) && next != '"' && next != '>') {
+        Skip(&line, 1);
+    }
+    const size_t end = line.at;
+    if (end == start || !TakeOneOf(&line, "\">", &closer)) {
+        return false;
+    }
+    *quoted = opener == '"';
+    *name = text.substr(start, end - start);
+    return true;
+}
+
+std::string IncludedName(const std::string& line, bool* quoted)
+{
+    std::string name;
+    return ParseInclude(line, quoted, &name) ? name : std::string();
+}
+
 // An include of a project folder that the row does not list (tests/, tools/ too) is wrong.
 static void CheckFile(const fs::path& root, const fs::path& file, const FolderUses& row,
                       std::vector<std::string>* wrong)
 {
-    static const std::regex INCLUDE(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     std::ifstream in(file);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::smatch match;
-        if (!std::regex_search(line, match, INCLUDE)) {
+        bool quoted = false;
+        std::string name;
+        if (!ParseInclude(line, &quoted, &name)) {
             continue;
         }
-        std::string name = match[2].str();
-        std::string target = match[1].str() == "\"" ? ResolvedInclude(root, file, name) : name;
+        std::string target = quoted ? ResolvedInclude(root, file, name) : name;
         if (!IsProjectFile(root, target) || Allowed(row, target)) {
             continue;
         }

@@ -17,3 +17,7 @@ extern const std::vector<FolderUses> FOLDER_USES;
 // One include of a project file that the table does not allow, as "file:line: text".
 // Every file of the folders in the table under root is read; other folders are not checked.
 std::vector<std::string> WrongWayIncludes(const std::filesystem::path& root, const std::vector<FolderUses>& table);
+
+// The file that an #include line names, as written between its quotes or angle brackets, or ""
+// when the line is no include. *quoted tells the quotes from angle brackets.
+std::string IncludedName(const std::string& line, bool* quoted);

@@ -65,6 +65,12 @@ static const IncludeCase INCLUDE_CASES[] = {
     {"puzzle/board.cpp", "#include \"../app/main_window.h\"\n", true},
     {"platform/windows_services.cpp", "#include \"tests/unit/recording_host.h\"\n", true},
     {"gtk/main.cpp", "#include \"pictures/picture_file.h\"\n", true},
+    {"puzzle/game.cpp", "\t#include\t<app/main_window.h>\r\n", true},
+    // Not include lines: a comment, a name that is never closed, an empty name, another directive.
+    {"puzzle/game.cpp", "// #include \"app/main_window.h\"\n", false},
+    {"puzzle/game.cpp", "#include \"app/main_window.h\n", false},
+    {"puzzle/game.cpp", "#include \"\"app/main_window.h\"\n", false},
+    {"puzzle/game.cpp", "#include_next <app/main_window.h>\n", false},
 };
 
 TEST_F(IncludeRulesTest, ReportsExactlyTheIncludesThatRunTheWrongWay)

@@ -155,7 +155,7 @@ struct ReadMenuItem {
     std::string text;
 };
 
-void ReadMenuItems(ByteCursor& cursor, int depth, std::vector<ReadMenuItem>& items)
+void ReadMenuItems(ByteReader& cursor, int depth, std::vector<ReadMenuItem>& items)
 {
     for (;;) {
         ReadMenuItem item;
@@ -185,7 +185,7 @@ protected:
             GTEST_SKIP() << compiler.windres << " is not installed, so the resource script was not compiled";
         }
         Bytes file;
-        ASSERT_TRUE(ReadWholeFile(compiler.resFile, file)) << "cannot read " << compiler.resFile;
+        ASSERT_TRUE(ReadBytes(compiler.resFile, &file)) << "cannot read " << compiler.resFile;
         ASSERT_TRUE(ParseResFile(file, resources)) << compiler.resFile << " is not a well-formed .res file";
     }
 
@@ -236,7 +236,7 @@ TEST_P(CompiledResources, MenuIsAPlainTemplateWithTheItemsInOrder)
 {
     const Bytes* menu = Find(RT_MENU_TYPE, "IDR_MENU");
     ASSERT_NE(menu, nullptr);
-    ByteCursor cursor = CursorAt(*menu, 0);
+    ByteReader cursor = CursorAt(*menu, 0);
     EXPECT_EQ(ReadU16(cursor), 0) << "template version";
     EXPECT_EQ(ReadU16(cursor), 0) << "header size";
     std::vector<ReadMenuItem> items;
@@ -260,7 +260,7 @@ TEST_P(CompiledResources, AboutDialogIsAnExtendedTemplateWithFourControls)
 {
     const Bytes* dialog = Find(RT_DIALOG_TYPE, "IDD_ABOUT");
     ASSERT_NE(dialog, nullptr);
-    ByteCursor cursor = CursorAt(*dialog, 0);
+    ByteReader cursor = CursorAt(*dialog, 0);
     EXPECT_EQ(ReadU16(cursor), 1) << "template version";
     EXPECT_EQ(ReadU16(cursor), 0xFFFF) << "extended template signature";
     EXPECT_EQ(ReadU32(cursor), 0u) << "help id";
@@ -308,9 +308,9 @@ TEST_P(CompiledResources, IconGroupNumbersTheCommittedImages)
     const Bytes* group = Find(RT_GROUP_ICON_TYPE, "IDI_PUZZLE");
     ASSERT_NE(group, nullptr);
     Bytes ico;
-    ASSERT_TRUE(ReadWholeFile(RESOURCE_DIR + "/puzzle.ico", ico));
+    ASSERT_TRUE(ReadBytes(RESOURCE_DIR + "/puzzle.ico", &ico));
 
-    ByteCursor cursor = CursorAt(*group, 0);
+    ByteReader cursor = CursorAt(*group, 0);
     EXPECT_EQ(ReadU16(cursor), 0);
     EXPECT_EQ(ReadU16(cursor), 1) << "type 1 is an icon";
     const std::size_t expectedCount = sizeof EXPECTED_ICON_GROUP / sizeof EXPECTED_ICON_GROUP[0];
@@ -348,7 +348,7 @@ TEST_P(CompiledResources, BitmapIsTheTextureWithoutItsFileHeader)
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->size(), 39240u) << "40-byte header and 39,200 bytes of pixels";
     Bytes bmp;
-    ASSERT_TRUE(ReadWholeFile(RESOURCE_DIR + "/jigsaw.bmp", bmp));
+    ASSERT_TRUE(ReadBytes(RESOURCE_DIR + "/jigsaw.bmp", &bmp));
     ASSERT_GT(bmp.size(), 14u);
     const Bytes dib(bmp.begin() + 14, bmp.end());
     EXPECT_TRUE(*bitmap == dib) << "the bitmap resource differs from resources/jigsaw.bmp";

@@ -74,7 +74,7 @@ const HeaderFieldCase TEXTURE_HEADER[] = {
 Bytes ReadResourceFile(const char* name)
 {
     Bytes contents;
-    EXPECT_TRUE(ReadWholeFile(RESOURCE_DIR + "/" + name, contents)) << "cannot read resources/" << name;
+    EXPECT_TRUE(ReadBytes(RESOURCE_DIR + "/" + name, &contents)) << "cannot read resources/" << name;
     return contents;
 }
 

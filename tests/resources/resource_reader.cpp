@@ -2,36 +2,29 @@
 
 #include <cstdio>
 
-ByteCursor CursorAt(const Bytes& data, std::size_t at)
+ByteReader CursorAt(const Bytes& data, std::size_t at)
 {
-    ByteCursor cursor = {&data, at, at <= data.size()};
+    ByteReader cursor = ReaderOver(data.data(), data.size());
+    SeekTo(&cursor, at);
     return cursor;
 }
 
-std::uint8_t ReadU8(ByteCursor& cursor)
+std::uint8_t ReadU8(ByteReader& cursor)
 {
-    if (!cursor.ok || cursor.at >= cursor.data->size()) {
-        cursor.ok = false;
-        return 0;
-    }
-    return (*cursor.data)[cursor.at++];
+    return static_cast<std::uint8_t>(ReadByte(&cursor));
 }
 
-std::uint16_t ReadU16(ByteCursor& cursor)
+std::uint16_t ReadU16(ByteReader& cursor)
 {
-    const unsigned low = ReadU8(cursor);
-    const unsigned high = ReadU8(cursor);
-    return static_cast<std::uint16_t>(low | high << 8);
+    return static_cast<std::uint16_t>(ReadLittle16(&cursor));
 }
 
-std::uint32_t ReadU32(ByteCursor& cursor)
+std::uint32_t ReadU32(ByteReader& cursor)
 {
-    const std::uint32_t low = ReadU16(cursor);
-    const std::uint32_t high = ReadU16(cursor);
-    return low | high << 16;
+    return ReadLittle32(&cursor);
 }
 
-std::string ReadText(ByteCursor& cursor)
+std::string ReadText(ByteReader& cursor)
 {
     std::string text;
     for (;;) {
@@ -43,54 +36,32 @@ std::string ReadText(ByteCursor& cursor)
     }
 }
 
-std::string ReadNameOrOrdinal(ByteCursor& cursor)
+std::string ReadNameOrOrdinal(ByteReader& cursor)
 {
     const std::size_t start = cursor.at;
     const std::uint16_t first = ReadU16(cursor);
     if (first == 0xFFFF) {
         return "#" + std::to_string(ReadU16(cursor));
     }
-    cursor.at = start;
+    SeekTo(&cursor, start);
     return ReadText(cursor);
 }
 
-void AlignToFour(ByteCursor& cursor, std::size_t blockStart)
+void AlignToFour(ByteReader& cursor, std::size_t blockStart)
 {
-    while ((cursor.at - blockStart) % 4 != 0) {
-        ++cursor.at;
-    }
-    if (cursor.at > cursor.data->size()) {
-        cursor.ok = false;
-    }
+    Skip(&cursor, (4 - (cursor.at - blockStart) % 4) % 4);
 }
 
 std::uint16_t U16At(const Bytes& data, std::size_t at)
 {
-    ByteCursor cursor = CursorAt(data, at);
+    ByteReader cursor = CursorAt(data, at);
     return ReadU16(cursor);
 }
 
 std::uint32_t U32At(const Bytes& data, std::size_t at)
 {
-    ByteCursor cursor = CursorAt(data, at);
+    ByteReader cursor = CursorAt(data, at);
     return ReadU32(cursor);
-}
-
-bool ReadWholeFile(const std::string& path, Bytes& contents)
-{
-    contents.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::uint8_t buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        contents.insert(contents.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
 }
 
 // Each record: data size, header size, type, name, padding to four, data version, memory flags,
@@ -100,7 +71,7 @@ bool ParseResFile(const Bytes& file, std::vector<CompiledResource>& resources)
     resources.clear();
     std::size_t start = 0;
     while (start < file.size()) {
-        ByteCursor cursor = CursorAt(file, start);
+        ByteReader cursor = CursorAt(file, start);
         const std::uint32_t dataSize = ReadU32(cursor);
         const std::uint32_t headerSize = ReadU32(cursor);
         CompiledResource resource;
@@ -142,7 +113,7 @@ struct VersionNode {
 
 bool ReadVersionNode(const Bytes& data, std::size_t start, std::size_t limit, VersionNode& node)
 {
-    ByteCursor cursor = CursorAt(data, start);
+    ByteReader cursor = CursorAt(data, start);
     const std::uint16_t length = ReadU16(cursor);
     node.valueLength = ReadU16(cursor);
     node.type = ReadU16(cursor);
@@ -180,7 +151,7 @@ bool ParseVersionResource(const Bytes& data, VersionResource& version)
         return false;
     }
     version.key = root.key;
-    ByteCursor fixed = CursorAt(data, root.valueAt);
+    ByteReader fixed = CursorAt(data, root.valueAt);
     for (int i = 0; i < 13; ++i) {
         version.fixed.push_back(ReadU32(fixed));
     }
@@ -203,13 +174,13 @@ bool ParseVersionResource(const Bytes& data, VersionResource& version)
                     return false;
                 }
                 for (const VersionNode& text : strings) {
-                    ByteCursor value = CursorAt(data, text.valueAt);
+                    ByteReader value = CursorAt(data, text.valueAt);
                     version.strings.emplace_back(text.key, text.valueLength == 0 ? std::string() : ReadText(value));
                 }
             }
         } else if (block.key == "VarFileInfo") {
             for (const VersionNode& var : children) {
-                ByteCursor value = CursorAt(data, var.valueAt);
+                ByteReader value = CursorAt(data, var.valueAt);
                 for (std::size_t i = 0; i + 2 <= var.valueLength; i += 2) {
                     version.translation.push_back(ReadU16(value));
                 }

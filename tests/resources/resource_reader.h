@@ -1,36 +1,29 @@
 #pragma once
-// Reads the committed image files and compiled resource (.res) files byte by byte, little-endian.
+// Reads the committed image files and compiled resource (.res) files, little-endian.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-typedef std::vector<std::uint8_t> Bytes;
+#include "pictures/byte_reader.h"
+#include "testkit/files.h"
 
-// A position in a block of bytes; a read past the end clears ok and yields zeros.
-struct ByteCursor {
-    const Bytes* data;
-    std::size_t at;
-    bool ok;
-};
-
-ByteCursor CursorAt(const Bytes& data, std::size_t at);
-std::uint8_t ReadU8(ByteCursor& cursor);
-std::uint16_t ReadU16(ByteCursor& cursor);
-std::uint32_t ReadU32(ByteCursor& cursor);
+// The resource files are read through the header check's bounded reader: a read past the end
+// fails the reader and yields zeros. These are its reads as the resource formats type them.
+ByteReader CursorAt(const Bytes& data, std::size_t at);
+std::uint8_t ReadU8(ByteReader& cursor);
+std::uint16_t ReadU16(ByteReader& cursor);
+std::uint32_t ReadU32(ByteReader& cursor);
 // A zero-terminated UTF-16 string; characters beyond ASCII read as '?'.
-std::string ReadText(ByteCursor& cursor);
+std::string ReadText(ByteReader& cursor);
 // A name or an ordinal (0xFFFF, then the number) as resources and dialog templates store them;
 // an ordinal reads as "#" and its number, an absent name (a single 0) as "".
-std::string ReadNameOrOrdinal(ByteCursor& cursor);
-void AlignToFour(ByteCursor& cursor, std::size_t blockStart);
+std::string ReadNameOrOrdinal(ByteReader& cursor);
+void AlignToFour(ByteReader& cursor, std::size_t blockStart);
 
 std::uint16_t U16At(const Bytes& data, std::size_t at);
 std::uint32_t U32At(const Bytes& data, std::size_t at);
-
-// False when the file cannot be read.
-bool ReadWholeFile(const std::string& path, Bytes& contents);
 
 // One resource of a .res file.
 struct CompiledResource {

@@ -88,9 +88,9 @@ protected:
         ASSERT_EQ(THIS_VERSION.size(), OTHER_VERSION.size()) << "the other version must be as long as this one";
         ASSERT_NE(THIS_VERSION, OTHER_VERSION);
         Bytes file;
-        ASSERT_TRUE(ReadWholeFile(TARVEL_RES_X86_64, file));
+        ASSERT_TRUE(ReadBytes(TARVEL_RES_X86_64, &file));
         ASSERT_TRUE(ParseResFile(file, thisResources));
-        ASSERT_TRUE(ReadWholeFile(SCRATCH + "/other.res", file)) << "no " << SCRATCH << "/other.res";
+        ASSERT_TRUE(ReadBytes(SCRATCH + "/other.res", &file)) << "no " << SCRATCH << "/other.res";
         ASSERT_TRUE(ParseResFile(file, otherResources));
     }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "probes.h"
+#include "testkit/files.h"
 
 const char* const CORPUS_GROUPS[] = {"bmp", "gif", "jpeg", "files"};
 const int CORPUS_GROUP_COUNT = sizeof CORPUS_GROUPS / sizeof CORPUS_GROUPS[0];
@@ -35,32 +36,15 @@ const char* ExpectName(Expect expect)
 
 // ---- Files ----------------------------------------------------------------------------------
 
-typedef std::vector<unsigned char> Bytes;
-
-static bool ReadBytes(const std::string& path, Bytes* bytes)
+// The corpus's files, read and written whole; a failure says which file.
+static bool ReadCorpusFile(const std::string& path, Bytes* bytes)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL) return Fail("the corpus picture %s can be read", path.c_str());
-    bytes->clear();
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
-    fclose(file);
-    return true;
+    return ReadBytes(path, bytes) || Fail("the corpus picture %s can be read", path.c_str());
 }
 
-static bool WriteBytes(const std::string& path, const Bytes& bytes, long long zerosAfter)
+static bool WriteCorpusFile(const std::string& path, const Bytes& bytes, long long zerosAfter)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == NULL) return Fail("the corpus file %s can be written", path.c_str());
-    bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    static const unsigned char zeros[65536] = {};
-    for (long long left = zerosAfter; left > 0 && written; left -= sizeof zeros) {
-        size_t n = left < static_cast<long long>(sizeof zeros) ? static_cast<size_t>(left) : sizeof zeros;
-        written = fwrite(zeros, 1, n, file) == n;
-    }
-    if (fclose(file) != 0 || !written) return Fail("the corpus file %s is written whole", path.c_str());
-    return true;
+    return WriteBytes(path, bytes, zerosAfter) || Fail("the corpus file %s is written whole", path.c_str());
 }
 
 // ---- Where the parts of a picture file lie ----------------------------------------------------
@@ -336,7 +320,7 @@ static const char* Extension(const char* name)
 static bool AddFile(std::vector<CorpusCase>* cases, const std::string& group, const std::string& name,
                     const std::string& path, const Bytes& bytes, long long zerosAfter, Expect expect)
 {
-    if (!WriteBytes(path, bytes, zerosAfter)) return false;
+    if (!WriteCorpusFile(path, bytes, zerosAfter)) return false;
     cases->push_back({group, name, path, expect, static_cast<long long>(bytes.size()) + zerosAfter, false});
     return true;
 }
@@ -371,7 +355,7 @@ static bool MakeFormatCases(int f, const std::string& baseFolder, const std::str
         bool damaged = !sample || b == 0;
         Bytes whole;
         Layout layout;
-        if (!ReadBytes(Join(baseFolder, base), &whole)) return false;
+        if (!ReadCorpusFile(Join(baseFolder, base), &whole)) return false;
         if (!FindLayout(format, whole, &layout))
             return Fail("the corpus picture %s has the layout of its format", base);
         const std::string stem = Stem(base);
@@ -422,7 +406,7 @@ static bool MakeFormatCases(int f, const std::string& baseFolder, const std::str
         if (c.format != format) continue;
         Bytes bytes;
         Layout layout;
-        if (!ReadBytes(Join(baseFolder, c.base), &bytes) || !FindLayout(format, bytes, &layout) ||
+        if (!ReadCorpusFile(Join(baseFolder, c.base), &bytes) || !FindLayout(format, bytes, &layout) ||
             !ApplyPatches(format, layout, c.patches, &bytes)) {
             return Fail("the crafted case \"%s\" can be made from %s", c.what, c.base);
         }
@@ -431,7 +415,7 @@ static bool MakeFormatCases(int f, const std::string& baseFolder, const std::str
     }
     Bytes whole;
     const char* trailed = FORMATS[f].bases[2].name;
-    if (!ReadBytes(Join(baseFolder, trailed), &whole)) return false;
+    if (!ReadCorpusFile(Join(baseFolder, trailed), &whole)) return false;
     if (!AddFile(cases, group, Format("%s followed by 32 MB of zero bytes", trailed),
                  Join(work, Format("trailing%s", ext)), whole, TRAILING_BYTES, EXPECT_LOAD)) {
         return false;
@@ -455,7 +439,7 @@ static bool MakeLongPath(const std::string& work, size_t length, const Bytes& pi
     }
     *path = folder + "\\" + std::string(length - folder.size() - 1 - extension.size(), 'f') + extension;
     if (path->size() != length) return Fail("a path of %zu characters is built; it has %zu", length, path->size());
-    return WriteBytes(*path, picture, 0);
+    return WriteCorpusFile(*path, picture, 0);
 }
 
 static bool MakeFileCases(const std::string& baseFolder, const std::string& work, bool sample,
@@ -463,7 +447,7 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
 {
     const std::string group = "files";
     Bytes picture;
-    if (!ReadBytes(BasePicturePath(baseFolder), &picture)) return false;
+    if (!ReadCorpusFile(BasePicturePath(baseFolder), &picture)) return false;
     if (!AddFile(cases, group, "a text file named .jpg", Join(work, "notes.jpg"),
                  Bytes({'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.', '\n'}), 0,
                  EXPECT_FAILURE)) {
@@ -483,7 +467,7 @@ static bool MakeFileCases(const std::string& baseFolder, const std::string& work
     // the case comes several times, each after a GIF has loaded.
     const Bytes shortBitmap = {'B', 'M', 0x36, 0x10, 0, 0, 0, 0};
     const std::string shortPath = Join(work, "short.bmp");
-    if (!WriteBytes(shortPath, shortBitmap, 0)) return false;
+    if (!WriteCorpusFile(shortPath, shortBitmap, 0)) return false;
     const int attempts = sample ? 4 : 8;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         cases->push_back({group,

@@ -381,9 +381,9 @@ TEST(PictureHeaderAcceptable, PngChunksStayWithinTheFileAndTheLimits)
 
 TEST(PictureHeaderAcceptable, OtherContentIsLeftToTheDecoders)
 {
-    const Bytes webp = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
+    const Bytes wave = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     const Bytes text = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '.'};
-    EXPECT_TRUE(Acceptable(webp));
+    EXPECT_TRUE(Acceptable(wave));
     EXPECT_TRUE(Acceptable(text));
     EXPECT_TRUE(Acceptable(Bytes()));
     EXPECT_TRUE(Acceptable(Bytes({'B'})));
@@ -592,23 +592,41 @@ TEST(OleDecoderMayRead, OnlyIconDirectoriesThatStayWithinTheFile)
 
 // ---- TIFF -----------------------------------------------------------------------------------
 
-// A little-endian TIFF of 4 x 2 grey pixels: the header, one directory of 7 entries at offset 8
-// (width, height, bits, compression, photometric, strip offset, strip bytes) and the 8 pixels.
-static Bytes MakeTiff()
+// A TIFF of width x height grey pixels (4 x 2 unless told), little-endian unless told: the header,
+// one directory of 7 entries at offset 8 (width, height, bits, compression, photometric, strip
+// offset, strip bytes; each a short but where told) and the 8 pixels.
+struct TiffShape {
+    unsigned width = 4;
+    unsigned height = 2;
+    bool big = false;
+    unsigned widthType = 3;
+    unsigned heightType = 3;
+};
+
+static Bytes MakeTiff(const TiffShape& shape = TiffShape())
 {
     Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    const unsigned entries[][3] = {
-        {256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8 + 2 + 7 * 12 + 4}, {279, 4, 8}};
+    if (shape.big) b = {'M', 'M', 0, 42, 0, 0, 0, 8};
+    const unsigned entries[][3] = {{256, shape.widthType, shape.width},
+                                   {257, shape.heightType, shape.height},
+                                   {258, 3, 8},
+                                   {259, 3, 1},
+                                   {262, 3, 1},
+                                   {273, 4, 8 + 2 + 7 * 12 + 4},
+                                   {279, 4, 8}};
     b.resize(8 + 2 + 7 * 12 + 4 + 8, 0x80);
-    PutLittle(&b, 8, 7, 2);
+    void (*put)(Bytes*, size_t, unsigned, int) = shape.big ? PutBig : PutLittle;
+    put(&b, 8, 7, 2);
     for (size_t i = 0; i < 7; ++i) {
         size_t at = 10 + 12 * i;
-        PutLittle(&b, at, entries[i][0], 2);
-        PutLittle(&b, at + 2, entries[i][1], 2);
-        PutLittle(&b, at + 4, 1, 4);
-        PutLittle(&b, at + 8, entries[i][2], 4);
+        put(&b, at, entries[i][0], 2);
+        put(&b, at + 2, entries[i][1], 2);
+        put(&b, at + 4, 1, 4);
+        // A short is the first 2 bytes of the value field, in the file's byte order.
+        put(&b, at + 8, 0, 4);
+        put(&b, at + 8, entries[i][2], entries[i][1] == 3 ? 2 : 4);
     }
-    PutLittle(&b, 10 + 7 * 12, 0, 4);
+    put(&b, 10 + 7 * 12, 0, 4);
     return b;
 }
 
@@ -632,9 +650,37 @@ TEST(PictureHeaderAcceptable, TiffDirectoriesAndStripsStayWithinTheFile)
         {"a next directory that is the first one again, for ever", Patched(tiff, next, 8, 4), false},
         {"cut inside its pixels", Cut(tiff, tiff.size() - 1), false},
         {"8 bytes of header alone", Cut(tiff, 8), false},
+        {"a big-endian TIFF", MakeTiff({4, 2, true}), true},
+        {"a big-endian TIFF cut inside its pixels", Cut(MakeTiff({4, 2, true}), tiff.size() - 1), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+TEST(PictureHeaderAcceptable, TiffSidesStayWithinTheLimits)
+{
+    const unsigned SHORT = 3, LONG = 4, ASCII = 2;
+    struct Case {
+        const char* name;
+        TiffShape shape;
+        bool acceptable;
+    } cases[] = {
+        {"8192 x 8192 in shorts", {8192, 8192, false, SHORT, SHORT}, true},
+        {"8192 x 8192 in longs, big-endian", {8192, 8192, true, LONG, LONG}, true},
+        {"32,767 x 2048 in a long and a short", {32767, 2048, false, LONG, SHORT}, true},
+        {"8193 x 8192 in shorts", {8193, 8192, false, SHORT, SHORT}, false},
+        {"a width of 32,768 in a short", {32768, 1, false, SHORT, SHORT}, false},
+        {"a width of 32,768 in a short, big-endian", {32768, 1, true, SHORT, SHORT}, false},
+        {"a length of 100,000 in a long", {1, 100000, false, SHORT, LONG}, false},
+        {"a length of 100,000 in a long, big-endian", {1, 100000, true, SHORT, LONG}, false},
+        {"a length of 4 G - 1 in a long", {1, 0xFFFFFFFFu, false, SHORT, LONG}, false},
+        // A side of another type is no side the decoder reads; a side of 0 is the decoder's.
+        {"a width of 100,000 in a field of text", {100000, 2, false, ASCII, SHORT}, true},
+        {"a width of 0", {0, 100000, false, SHORT, LONG}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(MakeTiff(c.shape))) << c.name;
     }
 }
 
@@ -643,4 +689,339 @@ TEST(PictureHeaderAcceptable, GifWhoseFirstFrameHasNoPixelsIsRefused)
     EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{0, 20000}})));
     EXPECT_FALSE(Acceptable(MakeGif(40, 30, {{40, 0}, {40, 30}})));
     EXPECT_TRUE(Acceptable(MakeGif(40, 30, {{40, 30}, {0, 30}})));
+}
+
+// ---- WebP -----------------------------------------------------------------------------------
+
+static void Append(Bytes* b, const Bytes& more)
+{
+    b->insert(b->end(), more.begin(), more.end());
+}
+
+static Bytes Text(const char* text)
+{
+    return Bytes(text, text + strlen(text));
+}
+
+static Bytes PatchedBig(Bytes b, size_t at, unsigned value, int size)
+{
+    PutBig(&b, at, value, size);
+    return b;
+}
+
+// A chunk (RIFF, little-endian sizes) or an ISO box (big-endian, size first) around contents.
+static Bytes Chunk(const char* type, const Bytes& data)
+{
+    Bytes b = Text(type);
+    b.resize(8, 0);
+    PutLittle(&b, 4, static_cast<unsigned>(data.size()), 4);
+    Append(&b, data);
+    if (data.size() % 2 != 0) b.push_back(0);
+    return b;
+}
+
+static Bytes Riff(const Bytes& chunks)
+{
+    Bytes b = Text("RIFF    WEBP");
+    PutLittle(&b, 4, static_cast<unsigned>(4 + chunks.size()), 4);
+    Append(&b, chunks);
+    return b;
+}
+
+// A lossy key frame's first 10 bytes: frame tag, start code, 14-bit width and height.
+static Bytes LossyFrame(unsigned width, unsigned height)
+{
+    Bytes b = {0x50, 0x02, 0x00, 0x9D, 0x01, 0x2A, 0, 0, 0, 0};
+    PutLittle(&b, 6, width, 2);
+    PutLittle(&b, 8, height, 2);
+    return b;
+}
+
+// A lossless picture's signature and size fields, and a byte of data.
+static Bytes LosslessFrame(unsigned width, unsigned height)
+{
+    Bytes b = {0x2F, 0, 0, 0, 0, 0};
+    PutLittle(&b, 1, (width - 1) | (height - 1) << 14, 4);
+    return b;
+}
+
+// The extended header with a canvas of width x height and, for an animation, its frames.
+static Bytes ExtendedWebp(unsigned width, unsigned height, const std::vector<Frame>& frames = {})
+{
+    Bytes header(10, 0);
+    header[0] = frames.empty() ? 0 : 0x02;
+    PutLittle(&header, 4, width - 1, 3);
+    PutLittle(&header, 7, height - 1, 3);
+    Bytes chunks = Chunk("VP8X", header);
+    if (frames.empty()) {
+        Append(&chunks, Chunk("VP8L", LosslessFrame(width, height)));
+        return Riff(chunks);
+    }
+    Append(&chunks, Chunk("ANIM", Bytes(6, 0)));
+    for (const Frame& f : frames) {
+        Bytes frame(16, 0);
+        PutLittle(&frame, 6, f.width - 1, 3);
+        PutLittle(&frame, 9, f.height - 1, 3);
+        Append(&frame, Chunk("VP8L", LosslessFrame(f.width < 16384 ? f.width : 1, f.height < 16384 ? f.height : 1)));
+        Append(&chunks, Chunk("ANMF", frame));
+    }
+    return Riff(chunks);
+}
+
+// Every cut of a file recognised by its first 12 bytes, short of the whole, is refused: each
+// field that the check reads is needed.
+static void ExpectEveryCutRefused(const char* name, const Bytes& whole, size_t recognisedFrom)
+{
+    for (size_t keep = recognisedFrom; keep < whole.size(); ++keep) {
+        EXPECT_FALSE(Acceptable(Cut(whole, keep))) << name << " cut to " << keep << " bytes";
+    }
+}
+
+TEST(PictureHeaderAcceptable, WebpClaimsStayWithinTheLimitsAndTheirChunks)
+{
+    const Bytes lossy = Riff(Chunk("VP8 ", LossyFrame(640, 480)));
+    const Bytes lossless = Riff(Chunk("VP8L", LosslessFrame(640, 480)));
+    const Bytes animation = ExtendedWebp(640, 480, {{640, 480}, {32, 16}});
+    Bytes riffTooLong = lossy;
+    PutLittle(&riffTooLong, 4, static_cast<unsigned>(lossy.size() - 8 + 2), 4);
+    Bytes riffTooShort = lossy;
+    PutLittle(&riffTooShort, 4, 4 + 8 + 4, 4);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"a lossy 640 x 480 picture", lossy, true},
+        {"a lossy picture at the largest size", Riff(Chunk("VP8 ", LossyFrame(8192, 8192))), true},
+        {"a lossy picture of 16,383 x 16,383", Riff(Chunk("VP8 ", LossyFrame(16383, 16383))), false},
+        {"a lossless 640 x 480 picture", lossless, true},
+        {"a lossless picture 16,384 wide", Riff(Chunk("VP8L", LosslessFrame(16384, 1))), true},
+        {"a lossless picture of 16,384 x 16,384", Riff(Chunk("VP8L", LosslessFrame(16384, 16384))), false},
+        {"an extended still picture of 640 x 480", ExtendedWebp(640, 480), true},
+        {"an animation of two frames on a 640 x 480 canvas", animation, true},
+        {"an animation on a canvas of 16,777,216 x 48", ExtendedWebp(16777216, 48, {{16, 16}, {16, 16}}), false},
+        {"an animation on a canvas of 8193 x 8192", ExtendedWebp(8193, 8192, {{16, 16}}), false},
+        {"an animation with a frame of 40,000 x 1", ExtendedWebp(640, 480, {{16, 16}, {40000, 1}}), false},
+        {"trailing bytes after the RIFF data",
+         [&] {
+             Bytes b = lossy;
+             Append(&b, Bytes(7, 0xEE));
+             return b;
+         }(),
+         true},
+        {"a RIFF size running past the file", riffTooLong, false},
+        {"a RIFF size ending inside the first chunk", riffTooShort, false},
+        {"a first chunk running past the RIFF data", Patched(lossy, 16, 11, 4), false},
+        {"an animation frame running past the RIFF data", Patched(animation, 12 + 18 + 14 + 4, 4000, 4), false},
+        {"a RIFF size of 0", Patched(lossy, 4, 0, 4), false},
+        {"a first chunk of another kind", Riff(Chunk("ALPH", Bytes(10, 0))), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+    ExpectEveryCutRefused("a lossy picture", lossy, 12);
+    ExpectEveryCutRefused("a lossless picture", lossless, 12);
+    ExpectEveryCutRefused("an animation", animation, 12);
+}
+
+// ---- AVIF and HEIF --------------------------------------------------------------------------
+
+static Bytes Box(const char* type, const Bytes& contents)
+{
+    Bytes b(4, 0);
+    PutBig(&b, 0, static_cast<unsigned>(8 + contents.size()), 4);
+    Append(&b, Text(type));
+    Append(&b, contents);
+    return b;
+}
+
+static Bytes FullBox(const char* type, const Bytes& contents)
+{
+    Bytes fields(4, 0);
+    Append(&fields, contents);
+    return Box(type, fields);
+}
+
+static Bytes FileType(const char* major, const std::vector<const char*>& compatible)
+{
+    Bytes b = Text(major);
+    b.resize(8, 0);
+    for (const char* brand : compatible) Append(&b, Text(brand));
+    return Box("ftyp", b);
+}
+
+static Bytes Extents(unsigned width, unsigned height)
+{
+    Bytes b(8, 0);
+    PutBig(&b, 0, width, 4);
+    PutBig(&b, 4, height, 4);
+    return FullBox("ispe", b);
+}
+
+// A file type box, the coded data, then the meta box with a handler and the item properties
+// (a colour property and the extents given).
+static Bytes MakeHeif(const char* major, const std::vector<const char*>& compatible, const std::vector<Frame>& extents)
+{
+    Bytes properties = Box("colr", {'n', 'c', 'l', 'x', 0, 1, 0, 13, 0, 6, 0x80});
+    for (const Frame& f : extents) Append(&properties, Extents(f.width, f.height));
+    Bytes handler(4, 0);
+    Append(&handler, Text("pict"));
+    handler.resize(handler.size() + 13, 0);
+    Bytes meta = FullBox("hdlr", handler);
+    Append(&meta, Box("iprp", Box("ipco", properties)));
+    Bytes b = FileType(major, compatible);
+    Append(&b, Box("mdat", Bytes(24, 0x5A)));
+    Append(&b, FullBox("meta", meta));
+    return b;
+}
+
+// The place of the first box of this type.
+static size_t BoxAt(const Bytes& b, const char* type)
+{
+    for (size_t at = 4; at + 4 <= b.size(); ++at) {
+        if (memcmp(b.data() + at, type, 4) == 0) return at - 4;
+    }
+    return 0;
+}
+
+TEST(PictureHeaderAcceptable, HeifExtentsStayWithinTheLimitsAndEveryBoxWithinItsParent)
+{
+    const Bytes avif = MakeHeif("avif", {"mif1", "miaf"}, {{640, 480}});
+    const Bytes heic = MakeHeif("heic", {"mif1"}, {{640, 480}});
+    const size_t meta = BoxAt(avif, "meta"), ispe = BoxAt(avif, "ispe"), ipco = BoxAt(avif, "ipco");
+    // The meta box's size as 1, with the 64-bit size after the type: 8 bytes longer.
+    Bytes largeSize(avif.begin(), avif.begin() + static_cast<long>(meta));
+    largeSize.insert(largeSize.end(), {0, 0, 0, 1, 'm', 'e', 't', 'a', 0, 0, 0, 0, 0, 0, 0, 0});
+    PutBig(&largeSize, meta + 12, static_cast<unsigned>(avif.size() - meta + 8), 4);
+    largeSize.insert(largeSize.end(), avif.begin() + static_cast<long>(meta) + 8, avif.end());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"an AVIF of 640 x 480", avif, true},
+        {"a HEIC of 640 x 480", heic, true},
+        {"an AVIF at the largest size", MakeHeif("avif", {}, {{8192, 8192}}), true},
+        {"an AVIF of 16,384 x 16,384", MakeHeif("avif", {}, {{16384, 16384}}), false},
+        {"a HEIC of 12,000 x 12,000", MakeHeif("heic", {}, {{12000, 12000}}), false},
+        {"a HEIC whose second extents claim 40,000 x 1", MakeHeif("heic", {}, {{640, 480}, {40000, 1}}), false},
+        {"a HEIC without extents", MakeHeif("heic", {}, {}), false},
+        {"the meta box's size as 0, running to the end", Patched(avif, meta, 0, 4), true},
+        {"the meta box's size in 64 bits", largeSize, true},
+        {"the meta box's size past the end of the file",
+         PatchedBig(avif, meta, static_cast<unsigned>(avif.size() - meta + 1), 4), false},
+        {"the meta box's size shorter than its header", PatchedBig(avif, meta, 4, 4), false},
+        {"the extents' size past the end of their parent", PatchedBig(avif, ispe, 21, 4), false},
+        {"the extents' size inside their own fields", PatchedBig(avif, ispe, 16, 4), false},
+        {"the properties' size past the end of their parent",
+         PatchedBig(avif, ipco, static_cast<unsigned>(avif.size() - ipco + 4), 4), false},
+        {"the file type box's size past the end of the file", PatchedBig(avif, 0, 0x7FFF, 4), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+    ExpectEveryCutRefused("an AVIF", avif, 12);
+}
+
+// ---- Icons and cursors ----------------------------------------------------------------------
+
+struct IconImage {
+    bool png;
+    unsigned width;
+    unsigned height;
+};
+
+// An icon directory with one entry per image (its directory sizes 0, for 256), then each image:
+// a PNG's signature and header chunk, or a bitmap info header (whose height counts the mask too)
+// and 16 bytes.
+static Bytes MakeIcon(const std::vector<IconImage>& images, unsigned type = 1)
+{
+    Bytes b(6 + 16 * images.size(), 0);
+    PutLittle(&b, 2, type, 2);
+    PutLittle(&b, 4, static_cast<unsigned>(images.size()), 2);
+    for (size_t i = 0; i < images.size(); ++i) {
+        Bytes image;
+        if (images[i].png) {
+            image = MakePng(images[i].width, images[i].height);
+        } else {
+            image.assign(40 + 16, 0);
+            PutLittle(&image, 0, 40, 4);
+            PutLittle(&image, 4, images[i].width, 4);
+            PutLittle(&image, 8, 2 * images[i].height, 4);
+            PutLittle(&image, 12, 1, 2);
+            PutLittle(&image, 14, 32, 2);
+        }
+        PutLittle(&b, 6 + 16 * i + 8, static_cast<unsigned>(image.size()), 4);
+        PutLittle(&b, 6 + 16 * i + 12, static_cast<unsigned>(b.size()), 4);
+        Append(&b, image);
+    }
+    return b;
+}
+
+TEST(PictureHeaderAcceptable, IconImagesClaimSizesWithinTheLimits)
+{
+    const Bytes icon = MakeIcon({{false, 32, 32}, {true, 256, 256}});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool acceptable;
+    } cases[] = {
+        {"an icon of a 32 x 32 bitmap and a 256 x 256 PNG", icon, true},
+        {"a cursor of a 32 x 32 bitmap", MakeIcon({{false, 32, 32}}, 2), true},
+        {"a PNG image of 20,000 x 20,000", MakeIcon({{false, 32, 32}, {true, 20000, 20000}}), false},
+        {"a PNG image 32,768 wide", MakeIcon({{true, 32768, 1}}), false},
+        {"a bitmap image 100,000 wide", MakeIcon({{false, 100000, 16}}), false},
+        {"a bitmap image whose height with its mask is 65,536 rows", MakeIcon({{false, 16, 32768}}), false},
+        {"a bitmap image at the largest size", MakeIcon({{false, 8192, 8192}}), true},
+        // A directory or an image cut short is the decoders' to judge; what cannot be read claims
+        // nothing.
+        {"a directory of 3 entries in room for 2", Patched(icon, 4, 3, 2), true},
+        {"cut inside the PNG's header chunk", Cut(icon, icon.size() - 30), true},
+        {"a PNG image said to lie past the end", Patched(icon, 6 + 16 + 12, 0xFFFFFFF0u, 4), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.acceptable, Acceptable(c.bytes)) << c.name;
+    }
+}
+
+// ---- The format told apart ------------------------------------------------------------------
+
+TEST(PictureHeaderFormat, TellsEachFormatApartByItsFirstBytes)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        PictureFormat format;
+        const char* formatName;
+    } cases[] = {
+        {"a bitmap", MakeBitmap({4, 4, 24, 0, 0, 0}), PICTURE_FORMAT_BITMAP, "bmp"},
+        {"a GIF", MakeGif(4, 4, {{4, 4}}), PICTURE_FORMAT_GIF, "gif"},
+        {"a JPEG", MakeJpeg(4, 4), PICTURE_FORMAT_JPEG, "jpeg"},
+        {"an enhanced metafile", MakeEnhancedMetafile(), PICTURE_FORMAT_ENHANCED_METAFILE, "emf"},
+        {"a placeable metafile", MakePlaceableMetafile(), PICTURE_FORMAT_PLACEABLE_METAFILE, "wmf"},
+        {"a TIFF", MakeTiff(), PICTURE_FORMAT_TIFF, "tiff"},
+        {"a PNG", MakePng(4, 4), PICTURE_FORMAT_PNG, "png"},
+        {"a WebP", Riff(Chunk("VP8L", LosslessFrame(4, 4))), PICTURE_FORMAT_WEBP, "webp"},
+        {"an AVIF", MakeHeif("avif", {}, {{4, 4}}), PICTURE_FORMAT_AVIF, "avif"},
+        {"a generic HEIF file with an AV1 brand", MakeHeif("mif1", {"miaf", "avif"}, {{4, 4}}), PICTURE_FORMAT_AVIF,
+         "avif"},
+        {"a HEIC", MakeHeif("heic", {"mif1"}, {{4, 4}}), PICTURE_FORMAT_HEIF, "heif"},
+        {"a generic HEIF file", MakeHeif("mif1", {"miaf"}, {{4, 4}}), PICTURE_FORMAT_HEIF, "heif"},
+        {"a HEIC whose file type box runs past the end", PatchedBig(MakeHeif("heic", {}, {{4, 4}}), 0, 0x7FFF, 4),
+         PICTURE_FORMAT_HEIF, "heif"},
+        {"an MP4 video", FileType("isom", {"iso2", "mp41"}), PICTURE_FORMAT_UNKNOWN, ""},
+        {"an icon", MakeIcon({{false, 4, 4}}), PICTURE_FORMAT_ICON, "ico"},
+        {"a cursor", MakeIcon({{false, 4, 4}}, 2), PICTURE_FORMAT_ICON, "ico"},
+        {"an icon directory of 0 entries", Patched(MakeIcon({{false, 4, 4}}), 4, 0, 2), PICTURE_FORMAT_UNKNOWN, ""},
+        {"a RIFF wave", Patched(Riff(Bytes()), 8, 0x45564157, 4), PICTURE_FORMAT_UNKNOWN, ""},
+        {"text", Text("Not a picture."), PICTURE_FORMAT_UNKNOWN, ""},
+        {"nothing", Bytes(), PICTURE_FORMAT_UNKNOWN, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size() + 1]);
+        if (!c.bytes.empty()) memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+        const PictureFormat format = PictureHeaderFormat(exact.get(), c.bytes.size());
+        EXPECT_EQ(c.format, format) << c.name;
+        EXPECT_STREQ(c.formatName, PictureFormatName(format)) << c.name;
+    }
 }
