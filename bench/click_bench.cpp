@@ -1,17 +1,20 @@
 // Click to repaint: from a real button press (SendInput) to the moved piece on the screen in its
 // new slot and the background in its old one, with a 3840 x 2160 picture in the game; and the
 // same for the floor program, whose click only swaps its colour. Screen pixels are polled. Both
-// programs run side by side and are clicked in turn, the order swapped every round, so that each
-// game click has a floor click beside it; the window to be clicked is brought to the front first,
-// outside the time, so that no click pays for an activation.
+// programs run side by side; each round clicks the game twice (two series, identical code against
+// itself) and the floor once, in an order drawn anew every round, so that each game click has a
+// floor click beside it; the window to be clicked is brought to the front first, outside the time,
+// so that no click pays for an activation.
 //   click_bench.exe <game.exe> <floor.exe> <picture of the 25 piece colours> [--reps N]
 //                   [--count-requests]
 // --count-requests marks each click in the wineserver's trace instead of printing times.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,10 +170,10 @@ static bool StartFloor(const char* floorProgram, PROCESS_INFORMATION* process, F
            Fail("the floor program's colour on the screen");
 }
 
-// Rounds of one game click and one floor click, the order swapped every round; the first round
-// only brings the pointer and the windows into their places.
+// Rounds of two game clicks and one floor click in a drawn order; the first round only brings the
+// pointer and the windows into their places.
 static bool Measure(const char* gameProgram, const char* floorProgram, const std::string& picture, int reps,
-                    std::vector<double>* game, std::vector<double>* floor)
+                    std::vector<double>* game, std::vector<double>* again, std::vector<double>* floor)
 {
     SetGamePath(gameProgram);
     if (!StartGame() || !WaitForPlay(30000, NULL) || !OpenPictureAndPlay(picture)) {
@@ -184,14 +187,17 @@ static bool Measure(const char* gameProgram, const char* floorProgram, const std
     FloorSide floorSide = {};
     bool done = StartFloor(floorProgram, &floorProcess, &floorSide);
     std::srand(4242);
+    std::mt19937 draws(20261219);
+    int order[3] = {0, 1, 2};
     for (int i = 0; done && i <= reps; ++i) {
         bool counted = i > 0;
-        if (i % 2 == 0) {
-            done = ClickGame(&gameSide, counted, game);
-            ClickFloor(&floorSide, counted, floor);
-        } else {
-            ClickFloor(&floorSide, counted, floor);
-            done = ClickGame(&gameSide, counted, game);
+        std::shuffle(order, order + 3, draws);
+        for (int turn = 0; done && turn < 3; ++turn) {
+            if (order[turn] == 2) {
+                ClickFloor(&floorSide, counted, floor);
+            } else {
+                done = ClickGame(&gameSide, counted, order[turn] == 0 ? game : again);
+            }
         }
     }
     if (gameSide.misses > 0) {
@@ -202,19 +208,22 @@ static bool Measure(const char* gameProgram, const char* floorProgram, const std
     return done;
 }
 
-// Samples of -1 (a click not seen painted) and their partners are left out.
-static void DropMisses(std::vector<double>* a, std::vector<double>* b)
+// Rounds with a sample of -1 (a click not seen painted) are left out of all three series.
+static void DropMisses(std::vector<double>* a, std::vector<double>* b, std::vector<double>* c)
 {
     std::vector<double> keptA;
     std::vector<double> keptB;
-    for (size_t i = 0; i < a->size() && i < b->size(); ++i) {
-        if ((*a)[i] >= 0 && (*b)[i] >= 0) {
+    std::vector<double> keptC;
+    for (size_t i = 0; i < a->size() && i < b->size() && i < c->size(); ++i) {
+        if ((*a)[i] >= 0 && (*b)[i] >= 0 && (*c)[i] >= 0) {
             keptA.push_back((*a)[i]);
             keptB.push_back((*b)[i]);
+            keptC.push_back((*c)[i]);
         }
     }
     *a = keptA;
     *b = keptB;
+    *c = keptC;
 }
 
 int main(int argc, char** argv)
@@ -242,8 +251,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<double> game;
+    std::vector<double> again;
     std::vector<double> floor;
-    bool done = Measure(argv[1], DriverWindowsPath(argv[2]).c_str(), picture, reps, &game, &floor);
+    bool done = Measure(argv[1], DriverWindowsPath(argv[2]).c_str(), picture, reps, &game, &again, &floor);
     ReleaseDC(NULL, screenContext);
     if (!done) {
         StopGame();
@@ -252,12 +262,15 @@ int main(int argc, char** argv)
     if (countRequests) {
         return 0;
     }
-    DropMisses(&game, &floor);
+    DropMisses(&game, &again, &floor);
     std::vector<double> ratios = PairedRatios(game, floor);
+    std::vector<double> same = PairedRatios(again, game);
     char size[32];
     std::snprintf(size, sizeof size, "%lldx%lld", width, height);
     PrintFigure("click", TextField("size", size) + SpreadFields("game_ms", SpreadOf(game)) +
-                             SpreadFields("floor_ms", SpreadOf(floor)) + SpreadFields("ratio", SpreadOf(ratios)) +
-                             IntervalFields("ratio", MedianInterval(ratios)));
+                             SpreadFields("again_ms", SpreadOf(again)) + SpreadFields("floor_ms", SpreadOf(floor)) +
+                             SpreadFields("ratio", SpreadOf(ratios)) + IntervalFields("ratio", MedianInterval(ratios)) +
+                             SpreadFields("ratio_same", SpreadOf(same)) +
+                             IntervalFields("ratio_same", MedianInterval(same)));
     return 0;
 }

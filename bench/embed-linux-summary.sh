@@ -33,8 +33,8 @@ else:
         "its run of %s on the game's code at %s, natively on Xvfb. Its times do not compare with "
         "the ones above (another run, another platform); each ratio is to a floor of its own "
         "platform." % (row("date of the run"), row("the game's code")),
-        section(linux, "Summary: the figures against their floors"),
-        section(linux, "How small a change this run can see")])
+        section(linux, "Goals"),
+        section(linux, "How small a change each run can see")])
 new = "%s\n## The Linux edition\n\n%s\n\n%s" % (begin, body, end)
 windows = windows[:windows.index(begin)] + new + windows[windows.index(end) + len(end):]
 open(windows_path, "w", encoding="utf-8").write(windows)

@@ -2,13 +2,16 @@
 // timers stopped, and a generated picture of each size made the current picture. In the same
 // rounds, in an order drawn anew each time, the benchmark times the game's repaint (twice, to see
 // what identical code gives against itself), the game's repaint with every tile moved at every
-// paint (as before the skip), and three floors: one plain BitBlt of the client area; the same
-// pixels drawn by one window in one paint; and the window tree alone, a main window with 25
-// children whose paints draw nothing.
+// paint (as before the skip), and four floors: one plain BitBlt of the client area; the same
+// pixels drawn by one window in one paint; the window tree alone, a main window with 25
+// children whose paints draw nothing; and the prescribed paint, the same tree whose 25 tile
+// paints each make a memory context, select the picture into it and delete it, as the tile
+// window's paint must.
 //   repaint_bench.exe [--reps N] [--seconds S] [--window WxH] [--picture WxH] [--anatomy]
 //                     [--jpeg-folder DIR] [--count-requests N]
 // --count-requests marks N repaints of each kind in the wineserver's trace instead of timing.
-// Needs a screen of at least 4800 x 1200 for the large window and its two floors side by side.
+// Needs a screen of at least 6400 x 1200 for the large window and its three floor windows side by
+// side.
 #include <windows.h>
 #include <objbase.h>
 
@@ -194,6 +197,8 @@ static void StretchEveryPiece(HDC target, int originX, int originY)
 static const char ONE_WINDOW_CLASS[] = "TarvelBenchOneWindow";
 static const char TREE_CLASS[] = "TarvelBenchTree";
 static const char TREE_TILE_CLASS[] = "TarvelBenchTreeTile";
+static const char PRESCRIBED_CLASS[] = "TarvelBenchPrescribed";
+static const char PRESCRIBED_TILE_CLASS[] = "TarvelBenchPrescribedTile";
 
 // The game's pixels from one window in one paint: the texture copies and then, for each cell,
 // its piece stretched onto its slot with the frame and the rounded outline, all through one
@@ -258,6 +263,25 @@ static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// The prescribed paint's tile: the one memory context that a tile window's paint makes, with the
+// picture selected into it, and nothing drawn.
+static LRESULT CALLBACK PrescribedTileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC paintContext = BeginPaint(window, &paint);
+        HDC pictureContext = CreateCompatibleDC(paintContext);
+        SelectObject(pictureContext, currentPicture);
+        DeleteDC(pictureContext);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
 // The one window has no background brush: its paint covers the client area. The tree's windows
 // have the black brush of the game's classes, so that they are erased as the game's are.
 static bool RegisterFloorClasses()
@@ -275,22 +299,29 @@ static bool RegisterFloorClasses()
     WNDCLASSA treeTile = tree;
     treeTile.style = 0;
     treeTile.lpszClassName = TREE_TILE_CLASS;
-    return RegisterClassA(&oneWindow) != 0 && RegisterClassA(&tree) != 0 && RegisterClassA(&treeTile) != 0;
+    WNDCLASSA prescribed = tree;
+    prescribed.lpszClassName = PRESCRIBED_CLASS;
+    WNDCLASSA prescribedTile = treeTile;
+    prescribedTile.lpfnWndProc = PrescribedTileProc;
+    prescribedTile.lpszClassName = PRESCRIBED_TILE_CLASS;
+    return RegisterClassA(&oneWindow) != 0 && RegisterClassA(&tree) != 0 && RegisterClassA(&treeTile) != 0 &&
+           RegisterClassA(&prescribed) != 0 && RegisterClassA(&prescribedTile) != 0;
 }
 
-// A pop-up with the game's client size, to the right of what is already on the screen.
-static HWND OpenFloorWindow(const char* className, const RECT& client, int left)
+// A pop-up with the game's client size, to the right of what is already on the screen; with 25
+// children of the tile class at the slots when one is named.
+static HWND OpenFloorWindow(const char* className, const char* tileClassName, const RECT& client, int left)
 {
     HWND window = CreateWindowExA(0, className, className, WS_POPUP | WS_VISIBLE, left, 0, client.right, client.bottom,
                                   NULL, NULL, benchInstance, NULL);
-    if (window != NULL && std::strcmp(className, TREE_CLASS) == 0) {
+    if (window != NULL && tileClassName != NULL) {
         ComputeSlotRects(client.right, client.bottom);
         for (int column = 0; column < BOARD_COLUMNS; ++column) {
             for (int row = 0; row < BOARD_ROWS; ++row) {
                 const struct SlotRect& slot = slotRects[board[column][row].slot];
-                CreateWindowExA(
-                    0, TREE_TILE_CLASS, NULL, WS_CHILD | WS_VISIBLE, slot.x, slot.y, slot.width, slot.height, window,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(TileIdOf(column, row))), benchInstance, NULL);
+                CreateWindowExA(0, tileClassName, NULL, WS_CHILD | WS_VISIBLE, slot.x, slot.y, slot.width, slot.height,
+                                window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TileIdOf(column, row))),
+                                benchInstance, NULL);
             }
         }
     }
@@ -303,6 +334,7 @@ static HWND OpenFloorWindow(const char* className, const RECT& client, int left)
 struct Floors {
     HWND oneWindow;
     HWND tree;
+    HWND prescribed;
     HDC windowContext;  // the game window's, held for the BitBlt
     HDC sourceContext;
     HBITMAP blitSource;
@@ -314,8 +346,9 @@ static Floors OpenFloors(HWND window, int left)
     RECT client;
     GetClientRect(window, &client);
     Floors floors;
-    floors.oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, client, left);
-    floors.tree = OpenFloorWindow(TREE_CLASS, client, left + client.right);
+    floors.oneWindow = OpenFloorWindow(ONE_WINDOW_CLASS, NULL, client, left);
+    floors.tree = OpenFloorWindow(TREE_CLASS, TREE_TILE_CLASS, client, left + client.right);
+    floors.prescribed = OpenFloorWindow(PRESCRIBED_CLASS, PRESCRIBED_TILE_CLASS, client, left + 2 * client.right);
     floors.windowContext = GetDC(window);
     floors.sourceContext = CreateCompatibleDC(floors.windowContext);
     floors.blitSource = CreateCompatibleBitmap(floors.windowContext, client.right, client.bottom);
@@ -332,6 +365,7 @@ static void CloseFloors(HWND window, const Floors& floors)
     ReleaseDC(window, floors.windowContext);
     DestroyWindow(floors.oneWindow);
     DestroyWindow(floors.tree);
+    DestroyWindow(floors.prescribed);
     PumpMessages(0);
 }
 
@@ -458,6 +492,7 @@ struct Subject {
     std::vector<double> floors;    // one BitBlt of the client area
     std::vector<double> oneWindow;
     std::vector<double> tree;
+    std::vector<double> prescribed;  // the window tree with the tile paints' memory contexts
     long pixelsDiffering;
     long pixelsCompared;
 };
@@ -482,7 +517,7 @@ static std::vector<Subject> MakeSubjects()
             if (!Chosen(size, onlyPicture)) {
                 continue;
             }
-            Subject subject = {size, pass == 0 ? "capture" : "jpeg", NULL, NULL, {}, {}, {}, {}, {}, {}, -1, 0};
+            Subject subject = {size, pass == 0 ? "capture" : "jpeg", NULL, NULL, {}, {}, {}, {}, {}, {}, {}, -1, 0};
             if (pass == 0) {
                 subject.picture = MakePicture(size);
             } else if (!jpegFolder.empty()) {
@@ -524,23 +559,26 @@ static std::string RatioFields(const char* key, const std::vector<double>& numer
 
 static void PrintSubject(const Subject& subject, Size outer, const RECT& client)
 {
-    PrintFigure(
-        "repaint",
-        TextField("window", SizeText(outer.width, outer.height)) +
-            TextField("client", SizeText(client.right, client.bottom)) +
-            TextField("picture", SizeText(subject.size.width, subject.size.height)) +
-            TextField("source", subject.source) +
-            NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height) +
-            SpreadFields("repaint_ms", SpreadOf(subject.repaints)) + SpreadFields("again_ms", SpreadOf(subject.again)) +
-            SpreadFields("before_ms", SpreadOf(subject.before)) + SpreadFields("floor_ms", SpreadOf(subject.floors)) +
-            SpreadFields("onewindow_ms", SpreadOf(subject.oneWindow)) +
-            SpreadFields("tree_ms", SpreadOf(subject.tree)) + RatioFields("ratio", subject.repaints, subject.floors) +
-            RatioFields("ratio_onewindow", subject.repaints, subject.oneWindow) +
-            RatioFields("ratio_tree", subject.repaints, subject.tree) +
-            RatioFields("ratio_before", subject.repaints, subject.before) +
-            RatioFields("ratio_same", subject.again, subject.repaints) +
-            NumberField("pixels_differing", static_cast<double>(subject.pixelsDiffering)) +
-            NumberField("pixels_compared", static_cast<double>(subject.pixelsCompared)));
+    PrintFigure("repaint", TextField("window", SizeText(outer.width, outer.height)) +
+                               TextField("client", SizeText(client.right, client.bottom)) +
+                               TextField("picture", SizeText(subject.size.width, subject.size.height)) +
+                               TextField("source", subject.source) +
+                               NumberField("picture_mpix", subject.size.width * 1e-6 * subject.size.height) +
+                               SpreadFields("repaint_ms", SpreadOf(subject.repaints)) +
+                               SpreadFields("again_ms", SpreadOf(subject.again)) +
+                               SpreadFields("before_ms", SpreadOf(subject.before)) +
+                               SpreadFields("floor_ms", SpreadOf(subject.floors)) +
+                               SpreadFields("onewindow_ms", SpreadOf(subject.oneWindow)) +
+                               SpreadFields("tree_ms", SpreadOf(subject.tree)) +
+                               SpreadFields("prescribed_ms", SpreadOf(subject.prescribed)) +
+                               RatioFields("ratio", subject.repaints, subject.floors) +
+                               RatioFields("ratio_onewindow", subject.repaints, subject.oneWindow) +
+                               RatioFields("ratio_tree", subject.repaints, subject.tree) +
+                               RatioFields("ratio_prescribed", subject.repaints, subject.prescribed) +
+                               RatioFields("ratio_before", subject.repaints, subject.before) +
+                               RatioFields("ratio_same", subject.again, subject.repaints) +
+                               NumberField("pixels_differing", static_cast<double>(subject.pixelsDiffering)) +
+                               NumberField("pixels_compared", static_cast<double>(subject.pixelsCompared)));
 }
 
 static double TimeGameRepaint(HWND window, bool skip)
@@ -551,8 +589,8 @@ static double TimeGameRepaint(HWND window, bool skip)
     return ms;
 }
 
-// Every picture in turn, each of the six measurements once, in rounds: a slow spell of the
-// machine falls on all of them alike. The order of the six is drawn afresh for every picture in
+// Every picture in turn, each of the seven measurements once, in rounds: a slow spell of the
+// machine falls on all of them alike. The order of the seven is drawn afresh for every picture in
 // every round: a measurement costs a little more or less after another window's paint, and
 // with a fixed or merely turning order each kind would always follow the same other kind.
 static void MeasureWindow(HWND window, Size outer)
@@ -564,6 +602,7 @@ static void MeasureWindow(HWND window, Size outer)
     Floors floors = OpenFloors(window, outer.width);
     HWND oneWindow = floors.oneWindow;
     HWND tree = floors.tree;
+    HWND prescribed = floors.prescribed;
     HDC windowContext = floors.windowContext;
     HDC sourceContext = floors.sourceContext;
 
@@ -574,14 +613,15 @@ static void MeasureWindow(HWND window, Size outer)
             TimeGameRepaint(window, false);
             TimeFullRepaint(oneWindow);
             TimeFullRepaint(tree);
+            TimeFullRepaint(prescribed);
             TimePlainBlit(windowContext, sourceContext, client);
             PumpMessages(0);
         }
         subject.pixelsDiffering = DifferingPixels(window, oneWindow, client, &subject.pixelsCompared);
         PumpMessages(0);
     }
-    const int kinds = 6;
-    int order[kinds] = {0, 1, 2, 3, 4, 5};
+    const int kinds = 7;
+    int order[kinds] = {0, 1, 2, 3, 4, 5, 6};
     std::mt19937 draws(20261219);
     double started = NowMs();
     double wanted = minMeasureMs * static_cast<double>(subjects.size());
@@ -605,6 +645,9 @@ static void MeasureWindow(HWND window, Size outer)
                     break;
                 case 4:
                     subject.again.push_back(TimeGameRepaint(window, true));
+                    break;
+                case 5:
+                    subject.prescribed.push_back(TimeFullRepaint(prescribed));
                     break;
                 default:
                     subject.tree.push_back(TimeFullRepaint(tree));
@@ -663,6 +706,8 @@ static void CountRequests(HWND window, int reps)
     marked("repaint_before", 1, [window] { TimeGameRepaint(window, false); });
     marked("repaint_onewindow", 1, [oneWindow] { TimeFullRepaint(oneWindow); });
     marked("repaint_tree", 1, [tree] { TimeFullRepaint(tree); });
+    HWND prescribed = floors.prescribed;
+    marked("repaint_prescribed", 1, [prescribed] { TimeFullRepaint(prescribed); });
     marked("repaint_blit", 1,
            [windowContext, sourceContext, client] { TimePlainBlit(windowContext, sourceContext, client); });
     // Two moves each call, there and back, so that every call starts from the same board.

@@ -1,7 +1,8 @@
 // Start-up to the first complete paint: the game, the floor program, the floor program with the
 // game's libraries and, when given, the game built to load its rarely used libraries late; each
 // launched in turn from this process and timed from CreateProcess until its window's pixels are
-// on the screen.
+// on the screen. The game is launched twice a round, as two series, to compare identical code
+// with itself.
 //   startup_bench.exe <game.exe> <floor.exe> <floor-with-imports.exe> [<game variant.exe>] [--reps N]
 //                     [--count-requests]
 // --count-requests marks each launch, from just before CreateProcess until its complete paint is
@@ -150,10 +151,18 @@ static bool LaunchOnce(const char* program, bool isGame, Launch* launch)
     return true;
 }
 
-// The game and its variant paint the 25 tiles; the floor programs one colour.
+// The programs of a round by index: the game, the floor, the floor with the game's libraries, the
+// game launched a second time, and the variant when given.
+const int GAME_RUN = 0;
+const int FLOOR_RUN = 1;
+const int IMPORTS_RUN = 2;
+const int AGAIN_RUN = 3;
+const int VARIANT_RUN = 4;
+
+// The game, its second launch and its variant paint the 25 tiles; the floor programs one colour.
 static bool IsGame(int program)
 {
-    return program == 0 || program == 3;
+    return program == GAME_RUN || program == AGAIN_RUN || program == VARIANT_RUN;
 }
 
 struct Series {
@@ -198,8 +207,18 @@ int main(int argc, char** argv)
                      "[--reps N]\n");
         return 2;
     }
-    const char* const names[] = {"game", "floor", "imports", "variant"};
-    const char* const labels[] = {"startup_game", "startup_floor", "startup_imports", "startup_variant"};
+    const char* const names[] = {"game", "floor", "imports", "again", "variant"};
+    const char* const labels[] = {"startup_game", "startup_floor", "startup_imports", "startup_again",
+                                  "startup_variant"};
+    const bool withVariant = programs.size() == 4;
+    if (withVariant) {
+        programs.push_back(programs[3]);
+    }
+    if (programs.size() == 3) {
+        programs.push_back(programs[GAME_RUN]);
+    } else {
+        programs[AGAIN_RUN] = programs[GAME_RUN];
+    }
     const int programCount = static_cast<int>(programs.size());
     Picture backdrop = MakePieceGrid(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     HWND backdropWindow = ShowPictureFullScreen(backdrop);
@@ -210,10 +229,10 @@ int main(int argc, char** argv)
     for (int p = 0; p < programCount; ++p) {
         LaunchOnce(programs[p].c_str(), IsGame(p), &launch);
     }
-    Series series[4];
+    Series series[5];
     int failures = 0;
     // The order is drawn anew every round, so that no program always follows the same other one.
-    int order[4] = {0, 1, 2, 3};
+    int order[5] = {0, 1, 2, 3, 4};
     std::mt19937 draws(20261219);
     for (int i = 0; i < reps; ++i) {
         std::shuffle(order, order + programCount, draws);
@@ -235,13 +254,17 @@ int main(int argc, char** argv)
     for (int p = 0; p < programCount; ++p) {
         fields += SeriesFields(names[p], series[p]);
     }
-    std::vector<double> gameRatios = PairedRatios(series[0].paintedMs, series[1].paintedMs);
+    std::vector<double> gameRatios = PairedRatios(series[GAME_RUN].paintedMs, series[FLOOR_RUN].paintedMs);
     fields += SpreadFields("ratio", SpreadOf(gameRatios)) + IntervalFields("ratio", MedianInterval(gameRatios));
-    fields += SpreadFields("imports_ratio", SpreadOf(PairedRatios(series[2].paintedMs, series[1].paintedMs)));
-    if (programCount == 4) {
-        fields += SpreadFields("variant_ratio", SpreadOf(PairedRatios(series[3].paintedMs, series[1].paintedMs)));
+    std::vector<double> same = PairedRatios(series[AGAIN_RUN].paintedMs, series[GAME_RUN].paintedMs);
+    fields += SpreadFields("ratio_same", SpreadOf(same)) + IntervalFields("ratio_same", MedianInterval(same));
+    fields += SpreadFields("imports_ratio",
+                           SpreadOf(PairedRatios(series[IMPORTS_RUN].paintedMs, series[FLOOR_RUN].paintedMs)));
+    if (withVariant) {
+        fields += SpreadFields("variant_ratio",
+                               SpreadOf(PairedRatios(series[VARIANT_RUN].paintedMs, series[FLOOR_RUN].paintedMs)));
         // The game against its variant, launch by launch.
-        std::vector<double> ratios = PairedRatios(series[0].paintedMs, series[3].paintedMs);
+        std::vector<double> ratios = PairedRatios(series[GAME_RUN].paintedMs, series[VARIANT_RUN].paintedMs);
         fields += SpreadFields("game_variant_ratio", SpreadOf(ratios)) +
                   IntervalFields("game_variant_ratio", MedianInterval(ratios));
     }

@@ -1,13 +1,15 @@
 #!/bin/bash
 # Writes performance.md and performance-repaint.png into a folder from the figures that the
 # benchmarks printed ("figure <name> key=value ..." lines, collected by scripts/bench.sh) and the
-# facts about the machine (key=value lines).
-#   write-report.sh <figures.txt> <machine.txt> <folder>
+# facts about the machine (key=value lines), with the goals section that windows-goals.py wrote
+# from every run's figures.
+#   write-report.sh <figures.txt> <machine.txt> <folder> <goals.md>
 set -u
-[ $# = 3 ] || { sed -n '2,5p' "$0" >&2; exit 2; }
+[ $# = 4 ] || { sed -n '2,6p' "$0" >&2; exit 2; }
 figures=$1
 machine=$2
 out=$3
+goals=$4
 mkdir -p "$out" || exit 1
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
@@ -137,20 +139,6 @@ Resolves() {
     a = 1 - lo; b = hi - 1; m = a > b ? a : b; if (m < 0) m = -m
     printf "%.1f %%", 100 * m }'
 }
-# A paired ratio set against a goal: three decimals, so that a figure just over a bound does not
-# print as the bound itself.
-GoalFigure() {
-  local median
-  median=$(V "$1")
-  if [ -z "$median" ]; then printf '–'; return; fi
-  awk -v m="$median" -v lo="$(V "$1_ci_low")" -v hi="$(V "$1_ci_high")" 'BEGIN {
-    if (lo == 0 && hi == 0) printf "%.3f", m; else printf "%.3f [%.3f–%.3f]", m, lo, hi }'
-}
-# "met" or "missed" for a figure against a bound.
-Goal() {
-  awk -v v="$1" -v bound="$2" 'BEGIN { if (v == "") printf "not measured"; else if (v + 0 <= bound + 0) printf "**met**"; else printf "**missed**" }'
-}
-
 # The figure name of every repaint row that the run gave, in the tables' order.
 RepaintBases() {
   local window picture source
@@ -172,38 +160,42 @@ RowName() {
 RepaintRows() {
   local base
   for base in $(RepaintBases); do
-    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$(RowName "$base")" \
-      "$(S "$base|repaint_ms")" "$(S "$base|before_ms")" "$(S "$base|tree_ms")" "$(S "$base|onewindow_ms")" \
-      "$(S "$base|floor_ms")" "$(C "$(V "$base|pixels_differing")") of $(C "$(V "$base|pixels_compared")")"
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$(RowName "$base")" \
+      "$(S "$base|repaint_ms")" "$(S "$base|before_ms")" "$(S "$base|prescribed_ms")" "$(S "$base|tree_ms")" \
+      "$(S "$base|onewindow_ms")" "$(S "$base|floor_ms")" \
+      "$(C "$(V "$base|pixels_differing")") of $(C "$(V "$base|pixels_compared")")"
   done
 }
 
 RatioRows() {
   local base
   for base in $(RepaintBases); do
-    printf '| %s | **%s** | %s | %s | **%s** | %s (%s) |\n' "$(RowName "$base")" \
-      "$(CI "$base|ratio_tree")" "$(CI "$base|ratio_onewindow")" "$(CI "$base|ratio")" "$(CI "$base|ratio_before")" \
-      "$(CI "$base|ratio_same")" "$(Resolves "$base|ratio_same")"
+    printf '| %s | **%s** | %s | %s | %s | **%s** | %s (%s) |\n' "$(RowName "$base")" \
+      "$(CI "$base|ratio_prescribed")" "$(CI "$base|ratio_tree")" "$(CI "$base|ratio_onewindow")" "$(CI "$base|ratio")" \
+      "$(CI "$base|ratio_before")" "$(CI "$base|ratio_same")" "$(Resolves "$base|ratio_same")"
   done
 }
 
-# Each cost once: the window tree, what the game draws beyond it, and the moves that change
-# nothing (which the paint now skips), as differences of medians of the same rounds, so that the
-# rows add up to the repaint before the skip.
+# Each cost once: the window tree, the 25 memory contexts that the tile paints are prescribed to
+# make, what the game draws beyond them, and the moves that change nothing (which the paint now
+# skips), as differences of medians of the same rounds, so that the rows add up to the repaint
+# before the skip.
 LadderTable() {
-  local window=$1 picture base tree game before
-  printf '| %s window, capture | window tree alone (floor) | + what the game draws in it | = the game now | + the 25 moves that change nothing | = the game before the skip |\n' "${window/x/ × }"
-  printf '|---|---|---|---|---|---|\n'
+  local window=$1 picture base tree prescribed game before
+  printf '| %s window, capture | window tree alone (floor) | + 25 memory contexts | = the prescribed paint (floor) | + what the game draws | = the game now | + the 25 moves that change nothing | = the game before the skip |\n' "${window/x/ × }"
+  printf '|---|---|---|---|---|---|---|---|\n'
   for picture in $pictures_all; do
     base="repaint|$window|$picture|capture"
     tree=$(V "$base|tree_ms")
+    prescribed=$(V "$base|prescribed_ms")
     game=$(V "$base|repaint_ms")
     before=$(V "$base|before_ms")
     [ -n "$game" ] || continue
-    printf '| %s picture | %s ms (%s) | %s ms (%s) | %s ms | %s ms (%s) | %s ms |\n' "${picture/x/ × }" \
-      "$(N "$tree")" "$(Percent "$tree" "$before")" "$(N "$(Minus "$game" "$tree")")" \
-      "$(Percent "$(Minus "$game" "$tree")" "$before")" "$(N "$game")" "$(N "$(Minus "$before" "$game")")" \
-      "$(Percent "$(Minus "$before" "$game")" "$before")" "$(N "$before")"
+    printf '| %s picture | %s ms (%s) | %s ms (%s) | %s ms | %s ms (%s) | %s ms | %s ms (%s) | %s ms |\n' "${picture/x/ × }" \
+      "$(N "$tree")" "$(Percent "$tree" "$before")" "$(N "$(Minus "$prescribed" "$tree")")" \
+      "$(Percent "$(Minus "$prescribed" "$tree")" "$before")" "$(N "$prescribed")" \
+      "$(N "$(Minus "$game" "$prescribed")")" "$(Percent "$(Minus "$game" "$prescribed")" "$before")" "$(N "$game")" \
+      "$(N "$(Minus "$before" "$game")")" "$(Percent "$(Minus "$before" "$game")" "$before")" "$(N "$before")"
   done
 }
 
@@ -248,6 +240,7 @@ RequestName() {
     repaint_game) echo "full repaint, the game" ;;
     repaint_before) echo "full repaint, every tile moved (before the skip)" ;;
     repaint_tree) echo "full repaint, the window tree alone (floor)" ;;
+    repaint_prescribed) echo "full repaint, the prescribed paint: window tree + 25 memory contexts (floor)" ;;
     repaint_onewindow) echo "full repaint, the same pixels from one window (floor)" ;;
     repaint_blit) echo "one BitBlt of the client area (floor)" ;;
     move_game) echo "one move with its paints, in-process, the game" ;;
@@ -263,7 +256,7 @@ RequestName() {
 
 RequestRows() {
   local label
-  for label in repaint_game repaint_before repaint_tree repaint_onewindow repaint_blit move_game move_before \
+  for label in repaint_game repaint_before repaint_prescribed repaint_tree repaint_onewindow repaint_blit move_game move_before \
     click_game click_floor startup_game startup_variant startup_floor startup_imports; do
     [ -n "$(V "requests|$label|per_rep")" ] || continue
     printf '| %s | **%s** | %s | %s |\n' "$(RequestName "$label")" "$(N "$(V "requests|$label|per_rep")")" \
@@ -279,17 +272,12 @@ read -r small_a small_b <<<"$(Fit $small)"
 read -r large_a large_b <<<"$(Fit $large)"
 area_of() { V "repaint|$1|640x480|capture|client" | awk -Fx '{ print $1 * $2 }'; }
 area_ratio=$(Over "$(area_of $large)" "$(area_of $small)")
-large_picture_cost=$(awk -v b="$small_b" 'BEGIN { if (b != "") print b * (33.18 - 0.31) }')
+# The smallest and the largest picture that the small window's line was fitted on, in megapixels.
+mpix_range=$(for picture in $pictures_all; do V "repaint|$small|$picture|capture|picture_mpix"; done |
+  awk 'NF { if (n == 0 || $1 < lo) lo = $1; if (n == 0 || $1 > hi) hi = $1; n++ } END { if (n) print lo, hi }')
+read -r mpix_low mpix_high <<<"$mpix_range"
+large_picture_cost=$(awk -v b="$small_b" -v lo="$mpix_low" -v hi="$mpix_high" 'BEGIN { if (b != "" && lo != "") print b * (hi - lo) }')
 
-# The largest ratio to the window tree over every row, and the least gain from the skip.
-Extreme() {  # Extreme <field> <max|min>
-  local base
-  for base in $(RepaintBases); do V "$base|$1"; done | awk -v how="$2" 'NF { if (n == 0 || (how == "max" ? $1 > v : $1 < v)) v = $1; n++ } END { if (n) print v }'
-}
-tree_worst=$(Extreme ratio_tree max)
-tree_best=$(Extreme ratio_tree min)
-before_worst=$(Extreme ratio_before max)
-before_best=$(Extreme ratio_before min)
 # Per repaint row, the larger distance of the A/A interval from 1; their median and largest.
 half_widths=$(for base in $(RepaintBases); do
   awk -v lo="$(V "$base|ratio_same_ci_low")" -v hi="$(V "$base|ratio_same_ci_high")" 'BEGIN {
@@ -375,20 +363,23 @@ GDI objects and windows over many commands) and \`paint.skipped-moves\` (the mai
 with and without skipping the moves of placed tiles gives the same rectangles, pixels and paints).
 
 **Other load.** Other programs may have run on the machine at the same time: the load average
-below, taken before and after the run, says how much. The timed benchmarks run pinned to one core
-($(M pinned)) together with their wineserver and X server, and every comparison is **paired**:
-the things compared are measured in the same process or run, one after the other in rounds (the
-order drawn anew or swapped every round), and each ratio is the median of the per-round ratios, with the interquartile range
-[first quartile–third quartile] for times and a **95 % interval for the median** (from the order
-statistics) for paired ratios. A slow spell of the machine falls on both sides of a pair alike.
+below, taken before and after the run, says how much, and before each run of the timed benchmarks
+the script measured every core's idle time for 2 s and pinned that run to the most idle core,
+together with its wineserver and X server (the cores and their idle shares are in the machine
+table). Every comparison is **paired**: the things compared are measured in the same process or
+run, one after the other in rounds (the order drawn anew every round), and each ratio is the
+median of the per-round ratios, with the interquartile range [first quartile–third quartile] for
+times and a **95 % interval for the median** (from the order statistics) for paired ratios. A slow
+spell of the machine falls on both sides of a pair alike.
 
-**What the method resolves.** Identical code measured against itself in the same rounds (the
-game's repaint twice in each round, as two series) gives a paired ratio whose 95 % interval says
-how far from 1 a ratio of identical code strays: a change larger than that shows as an interval
-that excludes 1. In this run: **$resolution_small** for the 517 × 388 window with the 640 × 480
-picture; over all $(C "$pixel_rows") repaint rows a median of $(N "$resolution_median") % and at most $(N "$resolution_worst") %
-(the large window, with its longer repaints, has fewer rounds in the same time). The interval
-of each row is in the table of section 1.
+**What the method resolves.** Every timed figure carries identical code measured against itself
+in the same rounds (A/A: the game's repaint twice in each round, two clicks on the game and two
+launches of it a round), as two series whose paired ratio's 95 % interval says how far from 1 a
+ratio of identical code strays: a change larger than that shows as an interval that excludes 1.
+In run 1: **$resolution_small** for the 517 × 388 window with the 640 × 480 picture; over all
+$(C "$pixel_rows") repaint rows a median of $(N "$resolution_median") % and at most $(N "$resolution_worst") %; the click $(Resolves "click|ratio_same"),
+the start-up $(Resolves "startup|ratio_same"). Each run's resolution of each figure is in the goals section, and the
+repaint rows' intervals in the table of section 1.
 
 ## The machine
 
@@ -401,27 +392,25 @@ of each row is in the table of section 1.
 | date of the run | $(M date) |
 | load average (1, 5, 15 min) before / after | $(M load_before) / $(M load_after) |
 | the game's code | commit $(M commit) |
-| timed benchmarks pinned to | $(M pinned) |
+$(for ((r = 1; r <= $(M runs); ++r)); do
+  printf '| timed run %d pinned to | %s; load average before %s, after %s |\n' "$r" "$(M "run${r}_pinned")" \
+    "$(M "run${r}_load_before")" "$(M "run${r}_load_after")"
+done)
 
 ## Goals
 
-| goal | figure (paired, this run) | bound | |
-|---|---|---|---|
-| full repaint against the window tree alone, 517 × 388 window, 640 × 480 picture | $(GoalFigure "$main|ratio_tree") | 2 | $(Goal "$(V "$main|ratio_tree")" 2) |
-| the same over all $(C "$pixel_rows") rows (windows, pictures, sources) | $(awk -v a="$tree_best" -v b="$tree_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 2 | $(Goal "$tree_worst" 2) |
-| full repaint against today's (before the skip), 517 × 388, 640 × 480 | $(GoalFigure "$main|ratio_before") | 0.9 | $(Goal "$(V "$main|ratio_before")" 0.9) |
-| the same over all rows | $(awk -v a="$before_best" -v b="$before_worst" 'BEGIN { printf "%.3f to %.3f", a, b }') | 0.9 | $(Goal "$before_worst" 0.9) |
-| click to repaint against its floor, 3840 × 2160 picture | $(GoalFigure "click|ratio") | 2.5 | $(Goal "$(V "click|ratio")" 2.5) |
-| start-up to the first complete paint against a bare window program | $(GoalFigure "startup|ratio") | 1.4 | $(Goal "$(V "startup|ratio")" 1.4) |
+$(cat "$goals")
 
 ## Summary: the figures against their floors
 
 | benchmark | figure | floor | ratio |
 |---|---|---|---|
-| full repaint, 640 × 480 picture, 517 × 388 window | $(S "$main|repaint_ms") ms | $(S "$main|tree_ms") ms: the window tree alone | **$(CI "$main|ratio_tree")** |
+| full repaint, 640 × 480 picture, 517 × 388 window | $(S "$main|repaint_ms") ms | $(S "$main|prescribed_ms") ms: the prescribed paint (window tree + 25 memory contexts) | **$(CI "$main|ratio_prescribed")** |
+| the same | | $(S "$main|tree_ms") ms: the window tree alone | $(CI "$main|ratio_tree") |
 | the same | | $(S "$main|onewindow_ms") ms: the same pixels from one window in one paint | $(CI "$main|ratio_onewindow") |
 | the same | | $(S "$main|floor_ms") ms: one BitBlt of the client area | $(CI "$main|ratio") |
-| full repaint, 7680 × 4320 picture, 1600 × 1200 window | $(S "repaint|$large|7680x4320|capture|repaint_ms") ms | $(S "repaint|$large|7680x4320|capture|tree_ms") ms: the window tree alone | **$(CI "repaint|$large|7680x4320|capture|ratio_tree")** |
+| full repaint, 7680 × 4320 picture, 1600 × 1200 window | $(S "repaint|$large|7680x4320|capture|repaint_ms") ms | $(S "repaint|$large|7680x4320|capture|prescribed_ms") ms: the prescribed paint | **$(CI "repaint|$large|7680x4320|capture|ratio_prescribed")** |
+| the same | | $(S "repaint|$large|7680x4320|capture|tree_ms") ms: the window tree alone | $(CI "repaint|$large|7680x4320|capture|ratio_tree") |
 | start-up to the first complete paint on the screen | $(S "startup|game_painted_ms") ms | $(S "startup|floor_painted_ms") ms: a bare window program | **$(CI "startup|ratio")** |
 | click to repaint, 3840 × 2160 picture | $(S "click|game_ms") ms | $(S "click|floor_ms") ms: a window that repaints on a click | **$(CI "click|ratio")** |
 | wineserver requests per full repaint (517 × 388) | $(N "$(V "requests|repaint_game|per_rep")") | $(N "$(V "requests|repaint_tree|per_rep")"): the window tree alone | $(N "$(Over "$(V "requests|repaint_game|per_rep")" "$(V "requests|repaint_tree|per_rep")")") |
@@ -439,12 +428,12 @@ of each row is in the table of section 1.
 
 **What is timed.** In-process (\`repaint_bench\`, linked with the game's own code as the library
 \`tarvel_game\`): the real main window with the real window procedures and resources, at (0, 0) on
-a 4800 × 1600 screen, its two timers stopped at once, so the board stays as reset with every tile
+a 6400 × 1600 screen, its two timers stopped at once, so the board stays as reset with every tile
 in its own slot. A generated picture of each size is made the current picture, in two forms: a
 bitmap in the screen's format, as a capture gives (*capture*), and the same size decoded by the
 game's own loader from a JPEG file, as Open Image gives (*jpeg*). One repaint is \`RedrawWindow\`
 with invalidate, erase, all children and update now, then \`GdiFlush\`. In every round, for every
-picture, six things are timed in an order drawn anew each time (with a fixed or merely turning
+picture, seven things are timed in an order drawn anew each time (with a fixed or merely turning
 order each kind would always follow the same other one, and what a window's repaint costs
 depends a little on which window painted before it):
 
@@ -456,6 +445,12 @@ depends a little on which window painted before it):
 - **the window tree alone** (floor): a main window with 25 child windows at the same slots, with
   the same black class brushes, whose paints only begin and end: the floor of any program with
   this window tree;
+- **the prescribed paint** (floor): the same window tree whose 25 tile paints each make a memory
+  context compatible with the paint's, select the picture into it and delete it, as the tile
+  window's paint is prescribed to (nothing cached, 25 memory contexts a full repaint); it draws
+  nothing, so it leaves out the texture copies, the stretches, the frames and outlines and the
+  main window's own memory context for the texture. The game's repaint over it is what the game
+  draws; the prescribed paint over the window tree is what the prescription itself costs;
 - **one window** (floor): the same pixels drawn by one window in one paint: the texture copies,
   then the 25 stretches with their frames and rounded outlines, all through one memory context.
   Its pixels are compared with the game's after a repaint of each: the last column of the first
@@ -468,14 +463,14 @@ $(V "$main|repaint_ms_n") rounds for the small window and $(V "repaint|$large|64
 
 Times (ms, median [IQR]):
 
-| picture | window | source | the game | before the skip | window tree alone | one window | one BitBlt | pixels differing (one window against the game) |
-|---|---|---|---|---|---|---|---|---|
+| picture | window | source | the game | before the skip | prescribed paint | window tree alone | one window | one BitBlt | pixels differing (one window against the game) |
+|---|---|---|---|---|---|---|---|---|---|
 $(RepaintRows)
 
 Paired ratios (median [95 % interval]):
 
-| picture | window | source | game / window tree | game / one window | game / one BitBlt | game / before | again / game (resolves) |
-|---|---|---|---|---|---|---|---|
+| picture | window | source | game / prescribed paint | game / window tree | game / one window | game / one BitBlt | game / before | again / game (resolves) |
+|---|---|---|---|---|---|---|---|---|---|
 $(RatioRows)
 
 ![Repaint time against the picture's size, with its floors](performance-repaint.png)
@@ -483,12 +478,13 @@ $(RatioRows)
 **How the cost grows.** A straight line through the game's medians (captures) gives, for the
 517 × 388 window, **$(N "$small_a") ms + $(N "$small_b") ms per megapixel of picture**, and for the
 1600 × 1200 window **$(N "$large_a") ms + $(N "$large_b") ms per megapixel** (the plot's axes are
-logarithmic). From the smallest to the largest picture (0.3 to 33 megapixels) the line adds
+logarithmic). From the smallest to the largest picture ($(N "$mpix_low") to $(N "$mpix_high") megapixels) the line adds
 $(N "$large_picture_cost") ms in the small window, against its fixed $(N "$small_a") ms. The large window has
 $(N "$area_ratio") times the client area of the small one.
 
-**Each cost once.** The window tree alone, what the game draws in it, and the moves that change
-nothing, as differences of the medians above (same rounds), adding up to the repaint before the
+**Each cost once.** The window tree alone, the memory contexts that the tile paints are
+prescribed to make (what the prescription costs beyond the tree), what the game draws beyond
+that (the game's own share), and the moves that change nothing, as differences of the medians above (same rounds), adding up to the repaint before the
 skip; in brackets, the share of that:
 
 $(LadderTable $small)
@@ -525,8 +521,9 @@ one (517 × 388 window).
 screen, for the game, the bare window program (\`floor_window\`: a window of the same outer size
 that paints one colour), the same with the game's libraries and COM started, and the game linked
 as before (every library loaded at start: \`TarvelShuffle_eager\`), launched in turn
-$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), in an
-order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
+$(V "startup|game_painted_ms_n") times each (after one launch of each that is not counted), the game
+twice a round (the second launch a series of its own, to compare identical code with itself), in
+an order drawn anew every round, in the same Wine prefix. The driver first fills the screen with a
 picture of the 25 piece colours, so the game's start-up capture holds it; the game's first paint
 is complete when all 25 tiles show their own colour at their middles. A poll reads two pixels
 (the first and the last tile painted) and the other 23 only when those match.
@@ -535,11 +532,13 @@ is complete when all 25 tiles show their own colour at their middles. A poll rea
 | program | window visible (ms) | WaitForInputIdle (ms) | complete paint on the screen (ms) |
 |---|---|---|---|
 | the game (comdlg32, shell32, oleaut32 delay-loaded) | $(S "startup|game_window_ms") | $(S "startup|game_idle_ms") | **$(S "startup|game_painted_ms")** |
+| the game again (identical) | $(S "startup|again_window_ms") | $(S "startup|again_idle_ms") | $(S "startup|again_painted_ms") |
 | the game linked as before | $(S "startup|variant_window_ms") | $(S "startup|variant_idle_ms") | $(S "startup|variant_painted_ms") |
 | floor: bare window program | $(S "startup|floor_window_ms") | $(S "startup|floor_idle_ms") | **$(S "startup|floor_painted_ms")** |
 | floor with the game's libraries and COM started | $(S "startup|imports_window_ms") | $(S "startup|imports_idle_ms") | $(S "startup|imports_painted_ms") |
 
-Paired ratios, launch by launch: game / bare window program **$(CI "startup|ratio")**; game / the game
+Paired ratios, launch by launch: game / bare window program **$(CI "startup|ratio")**; the game again / the
+game $(CI "startup|ratio_same") (resolves $(Resolves "startup|ratio_same")); game / the game
 linked as before $(CI "startup|game_variant_ratio"); bare window program with the game's libraries /
 bare window program $(S "startup|imports_ratio"). The libraries and COM
 $(Less 0 "$library_share" && printf 'added %s ms (difference of medians) to' "$(N "$library_share")" || printf 'added nothing beyond the spread to')
@@ -639,8 +638,9 @@ $(FootprintFindings)
 
 **What is timed** (\`click_bench\`): the game, with a 3840 × 2160 picture of the 25 piece colours
 opened through its open-file dialog, in play, and the floor program (a window of the same size
-that swaps its colour on each press) beside it on the screen. In each round one click on each, the
-order swapped every round; before each click the window is brought to the front and left to
+that swaps its colour on each press) beside it on the screen. In each round two clicks on the game
+(two series, to compare identical code with itself) and one on the floor, in an order drawn anew
+every round; before each click the window is brought to the front and left to
 settle, so that no click pays for an activation. A click is a real button press
 (\`SetCursorPos\`, then \`SendInput\` down and up), timed until the screen shows the change: for the
 game, a random piece's colour at the middle of the gap's slot and no longer at the middle of its
@@ -649,9 +649,11 @@ old slot; for the floor, the new colour. $(V "click|game_ms_n") rounds, after on
 | | median (ms) [IQR] | min – max (ms) | wineserver requests per click, its own process |
 |---|---|---|---|
 | the game, 3840 × 2160 picture | **$(S "click|game_ms")** | $(N "$(V "click|game_ms_min")") – $(N "$(V "click|game_ms_max")") | $(N "$(V "requests|click_game|per_rep")") |
+| the game again (identical) | $(S "click|again_ms") | $(N "$(V "click|again_ms_min")") – $(N "$(V "click|again_ms_max")") | |
 | floor: a window that repaints on a press | **$(S "click|floor_ms")** | $(N "$(V "click|floor_ms_min")") – $(N "$(V "click|floor_ms_max")") | $(N "$(V "requests|click_floor|per_rep")") |
 
-Paired ratio, game / floor, round by round: **$(CI "click|ratio")**. In-process, one move with its
+Paired ratio, game / floor, round by round: **$(CI "click|ratio")**; the game again / the game
+$(CI "click|ratio_same") (resolves $(Resolves "click|ratio_same")). In-process, one move with its
 paints took $(N "$one_move_4k") ms with a 3840 × 2160 picture, and $(N "$one_move_4k_before") ms with every tile moved
 at the paint (section 1; per move $(N "$(V "requests|move_game|per_rep")") wineserver requests now,
 $(N "$(V "requests|move_before|per_rep")") before).

@@ -10,6 +10,7 @@
 #include "gtk/picture_file.h"
 #include "gtk/pictures.h"
 #include "gtk/screen_capture.h"
+#include "gtk/tile_pixels.h"
 #include "puzzle/command_flow.h"
 #include "puzzle/game_timers.h"
 
@@ -39,18 +40,43 @@ void GtkGameHost::SetWindowVisible(WindowRef window, bool visible)
     gtk_widget_set_visible(AsWidget(window), visible);
 }
 
-// GTK repaints the whole area it redraws, so there is no separate erase.
+static gboolean LayOutBoardNow(gpointer)
+{
+    edition.boardLayoutPending = 0;
+    if (edition.boardArea != nullptr) {
+        LayOutTiles(gtk_widget_get_allocated_width(edition.boardArea),
+                    gtk_widget_get_allocated_height(edition.boardArea));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// Ahead of GTK's next frame, which then shows the tiles in their new places; never in the middle
+// of a step of the game logic (the shuffle's first exchange, say, before its pause), and never
+// while GTK allocates sizes, where a moved child keeps a stale mark and is not allocated again.
+void LayOutBoard()
+{
+    if (edition.boardLayoutPending == 0) {
+        edition.boardLayoutPending = g_idle_add_full(G_PRIORITY_HIGH_IDLE, LayOutBoardNow, nullptr, nullptr);
+    }
+}
+
+// The whole board is redrawn for a new game: its draw lays the tiles out, and the shuffle's first
+// tick waits for a draw that finds them all placed (laid out ahead of the frame instead, the reset
+// board was seen missing during the first pause under a window manager). GTK repaints the whole
+// area it redraws, so there is no separate erase.
 void GtkGameHost::RequestRedraw(WindowRef window, bool)
 {
     edition.boardPaintPending = true;
     gtk_widget_queue_draw(AsWidget(window));
 }
 
+// A move or an exchange: the tiles go to their slots before the next frame, which draws them there.
 void GtkGameHost::RequestRedrawArea(WindowRef window, int left, int top, int right, int bottom, bool)
 {
     if (right <= left || bottom <= top) {
         return;
     }
+    LayOutBoard();
     edition.boardPaintPending = true;
     gtk_widget_queue_draw_area(AsWidget(window), left, top, right - left, bottom - top);
 }
@@ -231,6 +257,7 @@ void GtkGameHost::ReleasePicture(PictureRef picture)
 void GtkGameHost::ReleaseHeldPictures()
 {
     ReleaseShownPictures();
+    ReleaseTilePixels();
 }
 
 // A capture replaces a picture still loading, whose end the flow would let go: its decoder is

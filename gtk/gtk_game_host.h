@@ -49,3 +49,8 @@ void ApplyCursor();
 
 // Stops every timer.
 void StopAllTimers();
+
+// Puts every tile on its slot for the board area's size, before GTK's next frame: after each move
+// or exchange (a redraw request of the game logic's for slot areas) and each change of the area's
+// size.
+void LayOutBoard();

@@ -10,6 +10,8 @@
 #include "gtk/menu_bar.h"
 #include "gtk/picture_file.h"
 #include "gtk/program_identity.h"
+#include "gtk/tile_pixels.h"
+#include "puzzle/board.h"
 #include "puzzle/command_flow.h"
 #include "puzzle/geometry.h"
 
@@ -25,12 +27,17 @@ void RunWindowCommand(int commandId)
     RunCommand(edition.boardArea, commandId);
 }
 
-// Repeats the texture edge to edge over the board area; copies outside the clip cost nothing.
+// Repeats the texture edge to edge over the board area from its copy on the server; copies
+// outside the clip cost nothing.
 static void DrawBackground(cairo_t* cr, int width, int height)
 {
-    cairo_surface_t* texture = edition.backgroundTexture;
-    const int textureWidth = cairo_image_surface_get_width(texture);
-    const int textureHeight = cairo_image_surface_get_height(texture);
+    const int textureWidth = cairo_image_surface_get_width(edition.backgroundTexture);
+    const int textureHeight = cairo_image_surface_get_height(edition.backgroundTexture);
+    cairo_surface_t* texture =
+        TextureOnServer(gtk_layout_get_bin_window(GTK_LAYOUT(edition.boardArea)), edition.backgroundTexture);
+    if (texture == nullptr) {
+        return;
+    }
     TextureGrid grid = ComputeTextureGrid(width, height, textureWidth, textureHeight);
     for (int i = 0; i <= grid.lastColumn; ++i) {
         for (int j = 0; j <= grid.lastRow; ++j) {
@@ -39,6 +46,29 @@ static void DrawBackground(cairo_t* cr, int width, int height)
             cairo_fill(cr);
         }
     }
+}
+
+// Every shown tile is where its slot lies: GTK has carried out the last layout, so a draw of the
+// board now is a draw of it as it stands. (GTK can leave a layout for a later frame, waiting for
+// the window manager.) A slot of no width or height is a tile GTK gives one pixel.
+static bool TilesOnTheirSlots()
+{
+    for (int column = 0; column < BOARD_COLUMNS; ++column) {
+        for (int row = 0; row < BOARD_ROWS; ++row) {
+            GtkWidget* tile = static_cast<GtkWidget*>(board[column][row].window);
+            if (tile == nullptr || !gtk_widget_get_visible(tile)) {
+                continue;
+            }
+            GtkAllocation placed;
+            gtk_widget_get_allocation(tile, &placed);
+            const SlotRect& slot = slotRects[board[column][row].slot];
+            if (placed.x != slot.x || placed.y != slot.y || placed.width != MAX(slot.width, 1) ||
+                placed.height != MAX(slot.height, 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
@@ -51,10 +81,16 @@ static gboolean OnBoardDraw(GtkWidget* area, cairo_t* cr, gpointer)
     if (edition.backgroundTexture != nullptr) {
         DrawBackground(cr, width, height);
     }
-    // The board is on the screen once a draw finds every tile in its place.
-    edition.boardPaintPending = LayOutTiles(width, height);
+    // The board is on the screen once a draw finds every tile placed: none left to move (a new
+    // game's are moved here) and GTK's layout carried out.
+    edition.boardPaintPending = LayOutTiles(width, height) || !TilesOnTheirSlots();
     // The layout goes on to draw the tiles.
     return FALSE;
+}
+
+static void OnBoardSizeAllocate(GtkWidget*, GdkRectangle*, gpointer)
+{
+    LayOutBoard();
 }
 
 // As on Windows, moving the mouse over the window brings the arrow back; while a picture loads,
@@ -111,6 +147,7 @@ static void BuildWindow()
     gtk_widget_set_hexpand(boardArea, TRUE);
     gtk_widget_set_vexpand(boardArea, TRUE);
     g_signal_connect(boardArea, "draw", G_CALLBACK(OnBoardDraw), nullptr);
+    g_signal_connect(boardArea, "size-allocate", G_CALLBACK(OnBoardSizeAllocate), nullptr);
     gtk_box_pack_start(GTK_BOX(column), boardArea, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), column);
     SetStartSize(menuBar);

@@ -1,8 +1,10 @@
 #pragma once
 // The game's top-level window: the menu bar above, the board area below it. The board area
-// stands for the Windows main window's client area: the texture is drawn on it, the 25 tile
-// widgets are its children, and every draw of it lays the tiles out from its size. Its events
-// become calls of the command flow (puzzle/command_flow.h).
+// stands for the Windows main window's client area: the texture is drawn on it and the 25 tile
+// widgets are its children, laid out on their slots when the board changes (a move or an exchange,
+// the area's size) ahead of the next frame, so that a move is drawn in that frame; a new game's
+// whole board is laid out by its draw. Its events become calls of the
+// command flow (puzzle/command_flow.h).
 //
 // For a driver: the window's title is "Tarvel Shuffle"; its WM_CLASS is "tarvel-shuffle",
 // "Tarvel Shuffle" (GDK's unmapped 10 x 10 leader window carries the same title, with the class

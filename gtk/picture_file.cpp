@@ -265,18 +265,25 @@ static void KeepChooserSettingsInMemory()
 
 void PrepareOpenFileDialog(GtkWindow* owner)
 {
+    edition.openFileOwner = owner;
+    g_free(edition.startFolder);
+    edition.startFolder = g_get_current_dir();
+}
+
+// Building GTK's file chooser is a good part of a start-up's time: it waits for the first Open Image.
+static void MakeOpenFileDialog()
+{
     KeepChooserSettingsInMemory();
-    edition.openFileDialog = gtk_file_chooser_dialog_new("Open", owner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                         GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    edition.openFileDialog =
+        gtk_file_chooser_dialog_new("Open", edition.openFileOwner, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     // Kept, hidden between openings, so that its folder and filter carry over.
     g_object_ref_sink(edition.openFileDialog);
     gtk_window_set_modal(GTK_WINDOW(edition.openFileDialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(edition.openFileDialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(edition.openFileDialog), TRUE);
     // As the Windows dialog, the first opening shows the folder the program was started in.
-    gchar* startFolder = g_get_current_dir();
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(edition.openFileDialog), startFolder);
-    g_free(startFolder);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(edition.openFileDialog), edition.startFolder);
     g_signal_connect_after(edition.openFileDialog, "map", G_CALLBACK(OnOpenFileDialogMap), nullptr);
     g_signal_connect(edition.openFileDialog, "key-press-event", G_CALLBACK(OnOpenFileDialogKey), nullptr);
     g_signal_connect(edition.openFileDialog, "notify::filter", G_CALLBACK(OnFilterChanged), nullptr);
@@ -288,6 +295,9 @@ void PrepareOpenFileDialog(GtkWindow* owner)
 
 char* ChooseImageFile()
 {
+    if (edition.openFileDialog == nullptr && edition.openFileOwner != nullptr) {
+        MakeOpenFileDialog();
+    }
     if (edition.openFileDialog == nullptr) {
         return nullptr;
     }

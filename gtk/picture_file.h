@@ -8,7 +8,8 @@
 // patterns match either case. A name typed without an extension that names no file gets ".bmp".
 #include <gtk/gtk.h>
 
-// Makes the dialog, owned by this window, for every later Open Image.
+// Notes the dialog's owner and its first folder, the current one; the first Open Image makes the
+// dialog with them and every later one shows the same dialog again.
 void PrepareOpenFileDialog(GtkWindow* owner);
 
 // Runs the dialog; the chosen file's full path (g_free it), or none when the player cancelled.

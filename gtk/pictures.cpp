@@ -16,6 +16,7 @@ void ReplaceCurrentPicture(cairo_surface_t* picture)
 {
     LetGo(&edition.currentPicture);
     edition.currentPicture = picture;
+    ++edition.currentPictureSerial;
 }
 
 // Nothing ever draws into a picture, so a second reference serves as an independent copy: it
@@ -25,6 +26,7 @@ void KeepFallbackCopy()
     LetGo(&edition.previousPicture);
     edition.previousPicture = edition.currentPicture;
     edition.currentPicture = nullptr;
+    ++edition.currentPictureSerial;
 }
 
 void RestoreFallbackCopy()
@@ -32,12 +34,14 @@ void RestoreFallbackCopy()
     LetGo(&edition.currentPicture);
     edition.currentPicture =
         edition.previousPicture != nullptr ? cairo_surface_reference(edition.previousPicture) : nullptr;
+    ++edition.currentPictureSerial;
 }
 
 void ReleaseShownPictures()
 {
     LetGo(&edition.currentPicture);
     LetGo(&edition.previousPicture);
+    ++edition.currentPictureSerial;
 }
 
 cairo_surface_t* PictureFromPixbuf(const GdkPixbuf* pixbuf)

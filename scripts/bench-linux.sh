@@ -4,10 +4,14 @@
 # docs/performance-linux.md: the full repaint, the start-up to the first complete paint and the
 # click to repaint, each against its floor in the same run, paired and interleaved, with how small
 # a change the run could see. The benchmarks report; nothing here passes or fails on time.
+#   bash scripts/bench-linux.sh [--repeat N]
+#   --repeat N                    runs the three benchmarks N times, each time on the core found
+#                                 the most idle just before, and reports the spread of every goal
+#                                 ratio between the runs
 #   TARVEL_BENCH_LINUX_BUILD=DIR  build folder (default build/linux-bench)
-#   TARVEL_BENCH_ROUNDS=N         rounds of the repaint and start-up benchmarks (default 60); the
-#                                 click benchmark, whose rounds are short and whose spread is wider,
-#                                 runs two and a half times as many
+#   TARVEL_BENCH_ROUNDS=N         rounds of the start-up benchmark (default 60); the click
+#                                 benchmark, whose rounds are short and whose spread is wider, runs
+#                                 two and a half times as many, the repaint three times as many
 #   TARVEL_BENCH_QUICK=1          a few rounds, to try the script out; the report then goes to the
 #                                 build folder instead of docs/
 #   TARVEL_BENCH_PIN=0            do not pin the runs to one core
@@ -15,6 +19,7 @@ set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
 . "$root/scripts/lib.sh"
+repeat=$(RepeatCount "$@") || exit 1
 
 build=$(realpath -m "${TARVEL_BENCH_LINUX_BUILD:-$root/build/linux-bench}")
 work=$build/bench-linux
@@ -26,16 +31,19 @@ if [ "$quick" = 1 ]; then
   docs=$work/quick-report
 fi
 click_rounds=$((rounds * 5 / 2))
+# A repaint of the board takes under a millisecond: three times the rounds, each sample the mean
+# of five repaints in a row.
+repaint_rounds=$((rounds * 3))
 click_screen=3840x2160
-# Each run, with its X server, its D-Bus session and the observer, on one core, the next to last
-# (scripts/bench.sh pins the Wine benchmarks to the last one). Tried once each way on this shared
-# machine: the identical-code interval of the repaint narrowed from 8 % unpinned to 3 % pinned,
-# of the start-up from 7 % to 3 %. A figure is then the work of all those processes on one core.
-pin_core=$(($(nproc) - 2))
+# Each run, with its X server, its D-Bus session and the observer, on one core: the one found the
+# most idle just before the run (PickIdleCores), and not one that scripts/bench.sh holds at the
+# same time. Tried once each way on this shared machine: the identical-code interval of the
+# repaint narrowed from 8 % unpinned to 3 % pinned, of the start-up from 7 % to 3 %. A figure is
+# then the work of all those processes on one core.
+pin_core=
 pinning=0
-[ "${TARVEL_BENCH_PIN:-1}" = 1 ] && [ "$pin_core" -ge 1 ] && command -v taskset >/dev/null && pinning=1
-run=(bash "$root/harness/linux-run.sh")
-[ "$pinning" = 1 ] && run=(taskset -c "$pin_core" "${run[@]}")
+[ "${TARVEL_BENCH_PIN:-1}" = 1 ] && [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null && pinning=1
+trap '[ -n "$pin_core" ] && ReleaseCores "$pin_core"' EXIT
 
 Stage "tools"
 bash "$root/scripts/install-deps.sh" || exit 1
@@ -43,31 +51,45 @@ bash "$root/scripts/install-deps.sh" || exit 1
 Stage "build: the linux preset in $build"
 cmake --preset linux -B "$build" >"$build.configure.log" 2>&1 || Die "configuring failed; see $build.configure.log"
 # At most four jobs: the machine is shared.
-cmake --build "$build" -j 4 --target tarvel-shuffle tarvel-repaint-bench tarvel-bare-window x_observer ||
-  Die "the build failed"
+cmake --build "$build" -j 4 --target tarvel-shuffle tarvel-repaint-bench tarvel-bare-window tarvel-startup-floor \
+  x_observer || Die "the build failed"
 game=$build/gtk/tarvel-shuffle
 bare=$build/gtk/bench/tarvel-bare-window
+startup_floor=$build/gtk/bench/tarvel-startup-floor
 observer=$build/bench/gtk/x_observer
 mkdir -p "$work" "$docs"
-rm -f "$work"/{repaint,startup,click}.txt
+rm -rf "$work"/run-*
 
 date -u '+%Y-%m-%d %H:%M UTC' >"$work/started.txt"
 cut -d' ' -f1-3 /proc/loadavg >"$work/load-before.txt"
 
-Stage "repaint: four picture sizes, the game against two floor windows, $rounds rounds"
-"${run[@]}" --timeout 1200 --screen 1600x1200x24 --artifacts "$work/repaint-run" -- \
-  "$build/gtk/bench/tarvel-repaint-bench" --rounds "$rounds" >"$work/repaint.txt" 2>"$work/repaint.err" ||
-  Die "the repaint benchmark failed; see $work/repaint.err"
+for ((r = 1; r <= repeat; ++r)); do
+  out=$work/run-$r
+  mkdir -p "$out"
+  PinIdleCore "$out"
+  run=(bash "$root/harness/linux-run.sh")
+  [ -n "$pin_core" ] && run=(taskset -c "$pin_core" "${run[@]}")
+  Stage "run $r of $repeat, $(sed -n 's/^pinned=//p' "$out/run.txt")"
 
-Stage "start-up: the game (twice) against a bare GTK window, $rounds rounds"
-"${run[@]}" --timeout 1200 --screen 1024x768x24 --artifacts "$work/startup-run" -- \
-  "$observer" startup --reps "$rounds" game="$game" floor="$bare" game_again="$game" \
-  >"$work/startup.txt" 2>"$work/startup.err" || Die "the start-up benchmark failed; see $work/startup.err"
+  Stage "repaint: four picture sizes, the game against three floor windows, $repaint_rounds rounds"
+  "${run[@]}" --timeout 1200 --screen 1600x1200x24 --artifacts "$out/repaint-run" -- \
+    "$build/gtk/bench/tarvel-repaint-bench" --rounds "$repaint_rounds" --batch 5 >"$out/repaint.txt" \
+    2>"$out/repaint.err" ||
+    Die "the repaint benchmark failed; see $out/repaint.err"
 
-Stage "click to repaint: the game (twice) against a bare window, $click_rounds rounds, $click_screen picture"
-"${run[@]}" --timeout 1200 --screen "${click_screen}x24" --artifacts "$work/click-run" -- \
-  "$observer" click --reps "$click_rounds" "$game" "$bare" >"$work/click.txt" 2>"$work/click.err" ||
-  Die "the click benchmark failed; see $work/click.err"
+  Stage "start-up: the game (twice) against a window with the menu bar and one picture, $rounds rounds"
+  "${run[@]}" --timeout 1200 --screen 1024x768x24 --artifacts "$out/startup-run" -- \
+    "$observer" startup --reps "$rounds" game="$game" floor="$startup_floor" game_again="$game" \
+    >"$out/startup.txt" 2>"$out/startup.err" || Die "the start-up benchmark failed; see $out/startup.err"
+
+  Stage "click to repaint: the game (twice) against a window that moves one child, $click_rounds rounds, $click_screen picture"
+  "${run[@]}" --timeout 1200 --screen "${click_screen}x24" --artifacts "$out/click-run" -- \
+    "$observer" click --reps "$click_rounds" "$game" "$bare" >"$out/click.txt" 2>"$out/click.err" ||
+    Die "the click benchmark failed; see $out/click.err"
+  echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/run.txt"
+  [ -n "$pin_core" ] && ReleaseCores "$pin_core"
+  pin_core=
+done
 cut -d' ' -f1-3 /proc/loadavg >"$work/load-after.txt"
 
 Stage "report"
@@ -80,7 +102,7 @@ Stage "report"
   echo "load_after=$(cat "$work/load-after.txt")"
   echo "commit=$(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD -- gtk puzzle pictures resources bench/gtk 2>/dev/null || echo ' (with local changes)')"
   echo "click_screen=$click_screen"
-  echo "pinned=$([ "$pinning" = 1 ] && echo "core $pin_core" || echo no)"
+  echo "runs=$repeat"
 } >"$work/machine.txt"
 /usr/bin/python3 "$root/bench/gtk/write-linux-report.py" "$work" "$docs/performance-linux.md" ||
   Die "the report could not be written"

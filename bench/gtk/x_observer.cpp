@@ -10,11 +10,13 @@
 // The start-up run shows the 25 piece colours on the root window, so that the game's capture
 // holds them, then launches the programs in turn, in a new random order every round, each from
 // exec until its first complete paint: for the game, every tile's colour at its slot's middle and
-// its black frame; for a bare window, its own colour. The click run starts the game and a bare
+// its black frame; for the start-up floor (any other program), its capture of the screen
+// stretched over its board area, seen at three points. The click run starts the game and a bare
 // window side by side and, in random order every round, presses the left button on a random
 // piece of the game in play (until the gap's slot shows that piece and its old slot no longer
-// does) or on the bare window (until it shows its other colour). A subject given twice under two
-// names (game and game_again) is identical code compared with itself.
+// does) or on the bare window's one child (until the child shows in the other slot and no longer
+// in its old one). A subject given twice under two names (game and game_again) is identical code
+// compared with itself.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -45,7 +47,12 @@ extern char** environ;
 // The game's board area at start, below its menu bar at the bottom of the window.
 const int BOARD_WIDTH = 501;
 const int BOARD_HEIGHT = 330;
-const unsigned FLOOR_COLOURS[2] = {0xFF00FF, 0x00FFFF};
+// The bare window's ground and its child.
+const unsigned FLOOR_GROUND = 0xFF00FF;
+const unsigned FLOOR_CHILD = 0x00FFFF;
+// The bare window's child stands on one of these two slots; the other is its gap.
+const int FLOOR_CHILD_SLOT = 24;
+const int FLOOR_GAP_SLOT = 25;
 const int TOLERANCE = 24;
 const double WAIT_LIMIT_MS = 8000;
 // A look without a reported change, in case one goes unreported; rare looks keep the X server free.
@@ -116,6 +123,10 @@ static void Release(Shot& shot)
     }
 }
 
+// What a program shows once it has painted: the game's board, the start-up floor's picture, or
+// the bare window's ground and child.
+enum class Kind { Game, Picture, Bare };
+
 struct Watched {
     const char* name = "";
     pid_t pid = 0;
@@ -124,7 +135,7 @@ struct Watched {
     int y = 0;
     int width = 0;
     int height = 0;
-    bool game = false;
+    Kind kind = Kind::Bare;
 };
 
 // The slots of the board area, in the window's coordinates.
@@ -156,6 +167,32 @@ static bool BoardComplete(const Watched& watched, const Shot& shot)
 static bool FloorShows(const Watched& watched, const Shot& shot, unsigned colour)
 {
     return Near(shot.At(watched.width / 2, watched.height / 2), colour);
+}
+
+// The capture of the screen stretched over the board area: at a tenth, a half and nine tenths of
+// the area, the colour of the piece that the screen shows at the same fraction of itself.
+static bool PictureShown(const Watched& watched, const Shot& shot)
+{
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    PieceRect pieces[SLOT_TABLE_SIZE];
+    ComputePieceRects(screenWidth, screenHeight, pieces);
+    for (int tenths : {1, 5, 9}) {
+        const int screenX = screenWidth * tenths / 10;
+        const int screenY = screenHeight * tenths / 10;
+        int tile = 0;
+        for (int k = 1; k <= TILE_COUNT; ++k) {
+            if (screenX >= pieces[k].x && screenX < pieces[k].x + pieces[k].width && screenY >= pieces[k].y &&
+                screenY < pieces[k].y + pieces[k].height) {
+                tile = k;
+            }
+        }
+        const unsigned seen = shot.At(BOARD_WIDTH * tenths / 10, BoardTop(watched) + BOARD_HEIGHT * tenths / 10);
+        if (tile == 0 || !Near(seen, PieceRgb(tile))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The tile whose colour each slot shows at its middle; 0 where none does (the gap).
@@ -313,23 +350,39 @@ static void Stop(Watched& watched)
 
 static bool CompletePaint(const Watched& watched, const Shot& shot)
 {
-    return watched.game ? BoardComplete(watched, shot) : FloorShows(watched, shot, FLOOR_COLOURS[0]);
+    switch (watched.kind) {
+    case Kind::Game:
+        return BoardComplete(watched, shot);
+    case Kind::Picture:
+        return PictureShown(watched, shot);
+    default:
+        return FloorShows(watched, shot, FLOOR_GROUND);
+    }
 }
 
 struct Program {
     std::string name;
     std::string path;
-    bool game;
+    Kind kind;
 };
 
+// The bare window at the game's size, its child on the slot where the game's board has it.
 static std::vector<std::string> CommandOf(const Program& program, int width, int height, int x, int y)
 {
     std::vector<std::string> command = {program.path};
-    if (!program.game) {
+    if (program.kind == Kind::Bare) {
+        const int top = height - BOARD_HEIGHT;
+        const SlotRect& child = slotRects[FLOOR_CHILD_SLOT];
+        const SlotRect& gap = slotRects[FLOOR_GAP_SLOT];
         command.push_back("--size");
         command.push_back(std::to_string(width) + "x" + std::to_string(height));
         command.push_back("--at");
         command.push_back(std::to_string(x) + "," + std::to_string(y));
+        command.push_back("--child");
+        command.push_back(std::to_string(child.x) + "," + std::to_string(top + child.y) + "," +
+                          std::to_string(child.width) + "," + std::to_string(child.height));
+        command.push_back("--gap");
+        command.push_back(std::to_string(gap.x) + "," + std::to_string(top + gap.y));
     }
     return command;
 }
@@ -340,7 +393,7 @@ static bool Launch(const Program& program, Watched& watched, int width, int heig
 {
     watched = Watched();
     watched.name = program.name.c_str();
-    watched.game = program.game;
+    watched.kind = program.kind;
     XSync(display, True);
     const double start = NowMs();
     watched.pid = Spawn(CommandOf(program, width, height, x, y));
@@ -376,7 +429,7 @@ static int RunStartup(int reps, const std::vector<Program>& programs)
             double painted = 0;
             bool byPoll = false;
             const bool done = Launch(program, watched, gameWidth, gameHeight, 0, 0, &mapped, &painted, &byPoll);
-            if (done && program.game && round < 0) {
+            if (done && program.kind == Kind::Game && round < 0) {
                 gameWidth = watched.width;
                 gameHeight = watched.height;
                 std::printf("window game=%dx%d\n", gameWidth, gameHeight);
@@ -455,16 +508,24 @@ static double ClickGame(const Watched& game, bool* byPoll)
     return shown < 0 ? -1 : shown - start;
 }
 
-static double ClickFloor(const Watched& floor, bool* byPoll)
+// One click on the bare window's child; the time until it shows in its gap and no longer in its
+// old slot. The child and the gap trade slots with every click.
+static double ClickFloor(const Watched& floor, int* childSlot, int* gapSlot, bool* byPoll)
 {
-    Shot shot = Grab(floor.window, floor.width, floor.height);
-    const unsigned next = FloorShows(floor, shot, FLOOR_COLOURS[0]) ? FLOOR_COLOURS[1] : FLOOR_COLOURS[0];
-    Release(shot);
-    PointAt(floor.x + floor.width / 2, floor.y + floor.height / 2);
+    int x = 0;
+    int y = 0;
+    int gapX = 0;
+    int gapY = 0;
+    SlotMiddle(floor, *childSlot, &x, &y);
+    SlotMiddle(floor, *gapSlot, &gapX, &gapY);
+    PointAt(floor.x + x, floor.y + y);
     const double start = NowMs();
     PressAndRelease();
     const double shown = WaitForPixels(
-        floor, [&](const Shot& s) { return FloorShows(floor, s, next); }, byPoll);
+        floor,
+        [&](const Shot& shot) { return Near(shot.At(gapX, gapY), FLOOR_CHILD) && Near(shot.At(x, y), FLOOR_GROUND); },
+        byPoll);
+    std::swap(*childSlot, *gapSlot);
     return shown < 0 ? -1 : shown - start;
 }
 
@@ -503,10 +564,13 @@ static int RunClicks(int reps, const Program& gameProgram, const Program& floorP
     usleep(300000);
     const char* names[3] = {"game", "game_again", "floor"};
     std::vector<int> order = {0, 1, 2};
+    int childSlot = FLOOR_CHILD_SLOT;
+    int gapSlot = FLOOR_GAP_SLOT;
     for (int round = -2; round < reps; ++round) {
         std::shuffle(order.begin(), order.end(), randomness);
         for (int subject : order) {
-            const double ms = subject == 2 ? ClickFloor(floor, &byPoll) : ClickGame(game, &byPoll);
+            const double ms =
+                subject == 2 ? ClickFloor(floor, &childSlot, &gapSlot, &byPoll) : ClickGame(game, &byPoll);
             if (ms < 0) {
                 std::printf("failed kind=click subject=%s round=%d\n", names[subject], round);
             } else if (round >= 0) {
@@ -544,7 +608,9 @@ int main(int argc, char** argv)
                                              : std::to_string(programs.size());
             program.path = equals != nullptr ? equals + 1 : argv[i];
             // The first program is the game; the same program under another name is the game too.
-            program.game = programs.empty() || program.path == programs[0].path;
+            // Any other is the start-up floor in a start-up run and the bare window in a click run.
+            const bool game = programs.empty() || program.path == programs[0].path;
+            program.kind = game ? Kind::Game : mode == "startup" ? Kind::Picture : Kind::Bare;
             programs.push_back(program);
         }
     }

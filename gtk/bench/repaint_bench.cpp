@@ -1,14 +1,15 @@
 // In-process repaint benchmark of the Linux edition: the game's own main window (the real widgets,
-// draw handlers and texture, its timers stopped so the board stays as reset) beside two floor
-// windows of the same size with the same menu bar: one that draws the same board pixels in one
-// draw handler, and one with the 25 child widgets alone, laid out the same way, whose draws do
-// nothing. Prints one line per repaint:
-//   sample picture=WxH subject=<game|game_again|one_draw|tree> round=N ms=T draws=D
-// and a "check" line per picture with the number of board pixels where the game and the one-draw
-// floor differ. game_again is the game repainted a second time in every round, so that the report
-// can compare identical code with itself. Nothing here draws a whole picture into a surface of the
-// X server: cairo's transfers of pictures are process-wide state, and such a copy was seen to
-// make the game's own draws of the largest picture several times faster.
+// draw handlers and texture, its timers stopped so the board stays as reset) beside three floor
+// windows of the same size with the same menu bar: the floor, the same window tree (a layout and
+// 25 child drawing areas on the same slots) drawing the same pixels from a surface already on the
+// X server; one that draws the same board in one draw handler from the picture in memory; and the
+// 25 child widgets alone, whose draws do nothing. Prints one line per repaint:
+//   sample picture=WxH subject=<game|game_again|floor|one_draw|tree> round=N ms=T draws=D
+// (T the mean of --batch repaints in a row, one for the one-draw floor; D the draws of the last)
+// and a "check" line per picture and floor with the number of board pixels where the game and
+// that floor differ. game_again is the game repainted a second time in every round, so that the
+// report can compare identical code with itself. The floor's surface on the server holds the
+// game's own board pixels, read back after its first repaint with the picture.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@ const double TILE_CORNER_RADIUS = 4;
 
 // Draw handler calls counted per window, so that each timed repaint can be seen to draw.
 static int drawCount;
+// The floor's board pixels, on the X server: the game's board as it was last read back.
+static cairo_surface_t* floorBoardPixels;
 
 static double NowMs()
 {
@@ -130,6 +133,22 @@ static gboolean DrawNothing(GtkWidget*, cairo_t*, gpointer)
     return TRUE;
 }
 
+// The floor's layout and each of its children copy their own part of the board from the server;
+// the layout then goes on to draw its children, as the game's board area does.
+static gboolean DrawFromServer(GtkWidget* widget, cairo_t* cr, gpointer slot)
+{
+    const bool layout = GTK_IS_LAYOUT(widget);
+    if (layout && !gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(widget)))) {
+        return FALSE;
+    }
+    if (floorBoardPixels != nullptr) {
+        const SlotRect* at = static_cast<const SlotRect*>(slot);
+        cairo_set_source_surface(cr, floorBoardPixels, at != nullptr ? -at->x : 0, at != nullptr ? -at->y : 0);
+        cairo_paint(cr);
+    }
+    return layout ? FALSE : TRUE;
+}
+
 // A top-level window of the game's size: the game's menu bar over a board area of 501 x 330.
 static GtkWidget* MakeFloorWindow(GtkWidget* boardArea, int x, int y)
 {
@@ -153,17 +172,56 @@ static GtkWidget* MakeOneDrawFloor(int x, int y, GtkWidget** board)
     return MakeFloorWindow(*board, x, y);
 }
 
-static GtkWidget* MakeTreeFloor(int x, int y)
+// The slots of the board area at its start size, for the tree floors' children.
+static SlotRect floorSlots[SLOT_TABLE_SIZE];
+
+// The game's widget tree: a layout with 25 child drawing areas on the slots; its children draw
+// nothing, or their part of the board from the server.
+static GtkWidget* MakeTreeFloor(int x, int y, bool drawing, GtkWidget** board)
 {
     GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
     ComputeSlotRects(BOARD_AREA_WIDTH, BOARD_AREA_HEIGHT);
     for (int tile = 1; tile <= TILE_COUNT; ++tile) {
+        floorSlots[tile] = slotRects[tile];
         GtkWidget* child = gtk_drawing_area_new();
         gtk_widget_set_size_request(child, slotRects[tile].width, slotRects[tile].height);
-        g_signal_connect(child, "draw", G_CALLBACK(DrawNothing), nullptr);
+        if (drawing) {
+            g_signal_connect(child, "draw", G_CALLBACK(DrawFromServer), &floorSlots[tile]);
+        } else {
+            g_signal_connect(child, "draw", G_CALLBACK(DrawNothing), nullptr);
+        }
         gtk_layout_put(GTK_LAYOUT(layout), child, slotRects[tile].x, slotRects[tile].y);
     }
+    if (drawing) {
+        g_signal_connect(layout, "draw", G_CALLBACK(DrawFromServer), nullptr);
+    }
+    if (board != nullptr) {
+        *board = layout;
+    }
     return MakeFloorWindow(layout, x, y);
+}
+
+// The game's board pixels as the X server holds them, copied into a surface of that server.
+static void TakeGameBoardToServer(GtkWidget* gameBoard, GtkWidget* floorBoard)
+{
+    GdkWindow* source = gtk_layout_get_bin_window(GTK_LAYOUT(gameBoard));
+    const int width = gtk_widget_get_allocated_width(gameBoard);
+    const int height = gtk_widget_get_allocated_height(gameBoard);
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(source, 0, 0, width, height);
+    if (floorBoardPixels != nullptr) {
+        cairo_surface_destroy(floorBoardPixels);
+        floorBoardPixels = nullptr;
+    }
+    if (pixels == nullptr) {
+        return;
+    }
+    floorBoardPixels = gdk_window_create_similar_surface(gtk_layout_get_bin_window(GTK_LAYOUT(floorBoard)),
+                                                         CAIRO_CONTENT_COLOR, width, height);
+    cairo_t* cr = cairo_create(floorBoardPixels);
+    gdk_cairo_set_source_pixbuf(cr, pixels, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    g_object_unref(pixels);
 }
 
 static void RunMainLoopFor(double ms)
@@ -197,11 +255,17 @@ static double RepaintMs(GtkWidget* window, int* draws)
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-// Board pixels read back from the X server where the game and the one-draw floor differ.
+// The window a board area draws into: a layout's bin window, a drawing area's own.
+static GdkWindow* BoardWindow(GtkWidget* board)
+{
+    return GTK_IS_LAYOUT(board) ? gtk_layout_get_bin_window(GTK_LAYOUT(board)) : gtk_widget_get_window(board);
+}
+
+// Board pixels read back from the X server where the game and a floor differ.
 static long DifferingPixels(GtkWidget* gameBoard, GtkWidget* floorBoard)
 {
-    GdkWindow* gameWindow = gtk_layout_get_bin_window(GTK_LAYOUT(gameBoard));
-    GdkWindow* floorWindow = gtk_widget_get_window(floorBoard);
+    GdkWindow* gameWindow = BoardWindow(gameBoard);
+    GdkWindow* floorWindow = BoardWindow(floorBoard);
     const int width = gtk_widget_get_allocated_width(gameBoard);
     const int height = gtk_widget_get_allocated_height(gameBoard);
     if (width != gtk_widget_get_allocated_width(floorBoard) || height != gtk_widget_get_allocated_height(floorBoard)) {
@@ -235,13 +299,18 @@ struct Subject {
     GtkWidget* window;
 };
 
+static GtkWidget* floorBoard;  // the floor's layout, whose pixels come from the server
+
 // Makes the picture the game's and the floors', then repaints every window once untimed: the
 // timed repaints are those of a picture already in use, as the game repaints between changes.
+// The game goes first, so that the floor's board pixels can be taken from it.
 static void UsePicture(cairo_surface_t* picture, const std::vector<Subject>& subjects)
 {
     ReplaceCurrentPicture(cairo_surface_reference(picture));
+    int draws = 0;
+    RepaintMs(edition.mainWindow, &draws);
+    TakeGameBoardToServer(edition.boardArea, floorBoard);
     for (const Subject& subject : subjects) {
-        int draws = 0;
         RepaintMs(subject.window, &draws);
     }
 }
@@ -254,12 +323,17 @@ int main(int argc, char** argv)
     }
     int rounds = 60;
     int warmup = 5;
+    // A sample is the mean of this many repaints in a row: a repaint of the board now takes well
+    // under a millisecond, where one held-up wake of the X server is a large share of one.
+    int batch = 1;
     std::vector<std::pair<int, int>> sizes = {{640, 480}, {1920, 1080}, {3840, 2160}, {7680, 4320}};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--warmup") == 0) {
             warmup = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--batch") == 0) {
+            batch = std::max(1, std::atoi(argv[i + 1]));
         }
     }
 
@@ -271,9 +345,10 @@ int main(int argc, char** argv)
     gtk_window_move(GTK_WINDOW(game), 0, 0);
     g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, CountDraw, nullptr, nullptr);
     floorTexture = LoadBackgroundTexture();
-    GtkWidget* floorBoard = nullptr;
-    GtkWidget* oneDraw = MakeOneDrawFloor(520, 0, &floorBoard);
-    GtkWidget* tree = MakeTreeFloor(1040, 0);
+    GtkWidget* oneDrawBoard = nullptr;
+    GtkWidget* oneDraw = MakeOneDrawFloor(520, 0, &oneDrawBoard);
+    GtkWidget* tree = MakeTreeFloor(1040, 0, false, nullptr);
+    GtkWidget* floor = MakeTreeFloor(0, 400, true, &floorBoard);
     RunMainLoopFor(1500);
 
     int width = 0;
@@ -282,7 +357,10 @@ int main(int argc, char** argv)
     std::printf("window game=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(edition.boardArea),
                 gtk_widget_get_allocated_height(edition.boardArea));
     gtk_window_get_size(GTK_WINDOW(oneDraw), &width, &height);
-    std::printf("window one_draw=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(floorBoard),
+    std::printf("window one_draw=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(oneDrawBoard),
+                gtk_widget_get_allocated_height(oneDrawBoard));
+    gtk_window_get_size(GTK_WINDOW(floor), &width, &height);
+    std::printf("window floor=%dx%d board=%dx%d\n", width, height, gtk_widget_get_allocated_width(floorBoard),
                 gtk_widget_get_allocated_height(floorBoard));
     gtk_window_get_size(GTK_WINDOW(tree), &width, &height);
     std::printf("window tree=%dx%d\n", width, height);
@@ -291,7 +369,8 @@ int main(int argc, char** argv)
     for (const auto& size : sizes) {
         pictures.push_back(MakePicture(size.first, size.second));
     }
-    std::vector<Subject> subjects = {{"game", game}, {"game_again", game}, {"one_draw", oneDraw}, {"tree", tree}};
+    std::vector<Subject> subjects = {
+        {"game", game}, {"game_again", game}, {"floor", floor}, {"one_draw", oneDraw}, {"tree", tree}};
     std::mt19937 order(12345);
     std::vector<int> pictureOrder(sizes.size());
     for (size_t i = 0; i < pictureOrder.size(); ++i) {
@@ -300,6 +379,9 @@ int main(int argc, char** argv)
     for (size_t p = 0; p < pictures.size(); ++p) {
         UsePicture(pictures[p], subjects);
         std::printf("check picture=%dx%d floor=one_draw differing_pixels=%ld board_pixels=%d\n", sizes[p].first,
+                    sizes[p].second, DifferingPixels(edition.boardArea, oneDrawBoard),
+                    BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
+        std::printf("check picture=%dx%d floor=floor differing_pixels=%ld board_pixels=%d\n", sizes[p].first,
                     sizes[p].second, DifferingPixels(edition.boardArea, floorBoard),
                     BOARD_AREA_WIDTH * BOARD_AREA_HEIGHT);
     }
@@ -310,7 +392,13 @@ int main(int argc, char** argv)
             std::shuffle(subjects.begin(), subjects.end(), order);
             for (const Subject& subject : subjects) {
                 int draws = 0;
-                const double ms = RepaintMs(subject.window, &draws);
+                // The one-draw floor's repaints are long enough to be timed one at a time.
+                const int times = std::strcmp(subject.name, "one_draw") == 0 ? 1 : batch;
+                double total = 0;
+                for (int k = 0; k < times; ++k) {
+                    total += RepaintMs(subject.window, &draws);
+                }
+                const double ms = total / times;
                 if (round >= 0) {
                     std::printf("sample picture=%dx%d subject=%s round=%d ms=%.4f draws=%d\n", sizes[p].first,
                                 sizes[p].second, subject.name, round, ms, draws);
@@ -325,6 +413,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     for (cairo_surface_t* picture : pictures) {
         cairo_surface_destroy(picture);
+    }
+    if (floorBoardPixels != nullptr) {
+        cairo_surface_destroy(floorBoardPixels);
     }
     return 0;
 }

@@ -83,10 +83,10 @@ git diff --quiet HEAD -- . ":(exclude)$report" 2>/dev/null || changes=" (with ch
     echo "None."
   fi
   echo
-  echo "The loader reads what a bitmap, GIF or JPEG file's own header claims before any decoder sees"
-  echo "the bytes, and takes it as a load failure when the picture claimed is over 64 megapixels or"
-  echo "32767 pixels a side, or when the file is shorter than the headers, colour table, pixels or"
-  echo "run-length data that its header announces (\`pictures/picture_header.cpp\`). The cases aimed at"
+  echo "The loader reads what a picture file's own header claims before any decoder sees the bytes, in"
+  echo "every format that \`pictures/picture_header.h\` names, and takes it as a load failure when the"
+  echo "picture claimed is over 64 megapixels or 32767 pixels a side, or when the file is shorter than"
+  echo "the headers, tables, pixels, chunks or records that its header announces. The cases aimed at"
   echo "that check, in this run:"
   echo
   awk -F'\t' '$1 == "case" {
