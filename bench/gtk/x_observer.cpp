@@ -37,6 +37,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
+#include "gtk/bench/floor_colours.h"
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
 #include "testkit/clock.h"
@@ -47,9 +48,6 @@ extern char** environ;
 // The game's board area at start, below its menu bar at the bottom of the window.
 const int BOARD_WIDTH = 501;
 const int BOARD_HEIGHT = 330;
-// The bare window's ground and its child.
-const unsigned FLOOR_GROUND = 0xFF00FF;
-const unsigned FLOOR_CHILD = 0x00FFFF;
 // The bare window's child stands on one of these two slots; the other is its gap.
 const int FLOOR_CHILD_SLOT = 24;
 const int FLOOR_GAP_SLOT = 25;
