@@ -156,9 +156,9 @@ def run_open_dialog():
     if not g.wait_for_frame(20) or not d.wait_for_play(20):
         return False
     before = g.screen_shot()
-    if before is None or not d.choose_menu_item("Game", "Open Image", d.BY_ACTION):
+    if before is None:
         return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_ACTION)
     if chooser is None:
         return False
     box = settled_extents(chooser)

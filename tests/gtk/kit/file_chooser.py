@@ -28,6 +28,14 @@ def wait_for_file_chooser(timeout_s=ANSWER_S):
     return chooser
 
 
+def open_file_chooser(way=BY_MOUSE):
+    """Game > Open Image chosen by mouse, keys or accessible action; gives the open-file dialog once
+    it is on the screen, or None after a failure."""
+    if not choose_menu_item("Game", "Open Image", way):
+        return None
+    return wait_for_file_chooser()
+
+
 def chooser_closed():
     """Whether the open-file dialog's X window is gone: the X server tells at once, while the
     game may be holding up the accessibility bus (the pause of a new game)."""
@@ -114,9 +122,7 @@ def enter_file_name(chooser, name):
 
 def open_image(path, way=BY_MOUSE, filter_name=None):
     """Open Image, a name typed into the real dialog, confirmed; True when the dialog closed."""
-    if not choose_menu_item("Game", "Open Image", way):
-        return False
-    chooser = wait_for_file_chooser()
+    chooser = open_file_chooser(way)
     if chooser is None:
         return False
     if filter_name is not None and not choose_filter(chooser, filter_name):
