@@ -55,6 +55,7 @@ def main(argv):
     finally:
         code = d.stop_game()
         d.close_picture_windows()
+        d.end_watchers()
     if not finished and d.failures == 0:
         d.fail("scenario %s ran to its end" % name)
     d.log("scenario %s: %s (%d failed expectations)" % (name, "passed" if d.failures == 0 else "FAILED",
