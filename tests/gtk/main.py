@@ -53,6 +53,7 @@ def main(argv):
     finally:
         d.stop_game()
         d.close_picture_windows()
+        d.end_watchers()
     for assigned in d.names_assigned():
         d.fail("d.%s set by assignment, which the kit never sees; set it through the kit's functions" % assigned)
     if not finished and d.failures == 0:

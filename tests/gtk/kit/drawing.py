@@ -37,7 +37,16 @@ def watch_for_new_game(picture_path, tolerance=8, timeout_s=180):
     if watcher.stdout.readline().strip() != "ready":
         end_process(watcher)
         return None
+    watchers.append(watcher)
     return watcher
+
+
+watchers = []  # watches started and not yet asked: a step that failed before asking leaves one
+
+
+def end_watchers():
+    while watchers:
+        end_process(watchers.pop())
 
 
 def expect_new_game(watcher, what, timeout_s=20):
@@ -51,6 +60,8 @@ def expect_new_game(watcher, what, timeout_s=20):
         watcher.terminate()
     line = watcher.stdout.readline().strip()
     end_process(watcher)
+    if watcher in watchers:
+        watchers.remove(watcher)
     if not line.startswith("shown "):
         fail("%s starts a new game: the whole picture, every piece in its own slot; %s (screen now: %s)" % (
             what, line[7:] or line or "the watch ended", save_screen("new-game-%d.png" % report.failures)))
