@@ -78,17 +78,9 @@ for size in 640x480 1920x1080 3840x2160 7680x4320; do
 done
 Make large-3840x2160.bmp BMP3: "$pictures/base-3840x2160.ppm" -type TrueColor
 Make large-3840x2160.gif '' "$pictures/base-3840x2160.ppm"
-# The 25 piece colours of the black-box fixtures (tests/blackbox/make-fixtures.sh), at 4K.
-levels=(20 80 E0)
-grid=()
-for c in 0 1 2 3 4; do
-  grid+=('(')
-  for r in 0 1 2 3 4; do
-    k=$((c * 5 + r + 1))
-    grid+=("xc:#${levels[k / 9]}${levels[k / 3 % 3]}${levels[k % 3]}")
-  done
-  grid+=(-append ')')
-done
+# The 25 piece colours of the black-box fixtures (testkit/piece_colours.h), at 4K.
+. "$root/testkit/piece_colours.sh"
+PieceGrid plain
 Make pieces-3840x2160.bmp BMP3: -size 768x432 "${grid[@]}" +append -type TrueColor
 Make small-640x480.jpg '' "$pictures/picture-640x480.jpg"
 [ -s "$pictures/notes.txt" ] || printf 'Not a picture: the game refuses this file.\n' >"$pictures/notes.txt"

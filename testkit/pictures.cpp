@@ -1,5 +1,7 @@
 #include "testkit/testkit.h"
 
+#include "testkit/piece_colours.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -14,16 +16,10 @@ COLORREF PicturePixel(const Picture& picture, int x, int y)
     return picture.pixels[static_cast<size_t>(y) * picture.width + x];
 }
 
-// Piece k gets the colour whose three channels are the base-3 digits of k over the levels
-// 0x20, 0x80 and 0xE0: 25 colours at least 0x60 apart in some channel, none near black.
-static int Level(int digit)
-{
-    return digit == 0 ? 0x20 : digit == 1 ? 0x80 : 0xE0;
-}
-
 COLORREF PieceColour(int tileId)
 {
-    return RGB(Level(tileId / 9), Level(tileId / 3 % 3), Level(tileId % 3));
+    const unsigned rgb = PieceRgb(tileId);
+    return RGB(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF);
 }
 
 COLORREF MarginColour()

@@ -37,18 +37,17 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
+#include "gtk/bench/floor_colours.h"
 #include "puzzle/board_layout.h"
 #include "puzzle/geometry.h"
 #include "testkit/clock.h"
+#include "testkit/piece_colours.h"
 
 extern char** environ;
 
 // The game's board area at start, below its menu bar at the bottom of the window.
 const int BOARD_WIDTH = 501;
 const int BOARD_HEIGHT = 330;
-// The bare window's ground and its child.
-const unsigned FLOOR_GROUND = 0xFF00FF;
-const unsigned FLOOR_CHILD = 0x00FFFF;
 // The bare window's child stands on one of these two slots; the other is its gap.
 const int FLOOR_CHILD_SLOT = 24;
 const int FLOOR_GAP_SLOT = 25;
@@ -63,13 +62,6 @@ static int damageEventBase;
 static std::mt19937 randomness;
 // How many changes DAMAGE reported during the last wait for pixels, up to the one that passed.
 static int reportedChanges;
-
-// The colour of piece k, as the black-box fixtures number them: three levels per channel.
-static unsigned PieceColour(int tileId)
-{
-    static const unsigned levels[3] = {0x20, 0x80, 0xE0};
-    return levels[tileId / 9] << 16 | levels[tileId / 3 % 3] << 8 | levels[tileId % 3];
-}
 
 static bool Near(unsigned a, unsigned b)
 {
@@ -93,7 +85,7 @@ static void ShowPieceColours()
     XSetForeground(display, gc, 0x404040);
     XFillRectangle(display, picture, gc, 0, 0, width, height);
     for (int tile = 1; tile <= TILE_COUNT; ++tile) {
-        XSetForeground(display, gc, PieceColour(tile));
+        XSetForeground(display, gc, PieceRgb(tile));
         XFillRectangle(display, picture, gc, pieces[tile].x, pieces[tile].y, pieces[tile].width, pieces[tile].height);
     }
     XSetWindowBackgroundPixmap(display, root, picture);
@@ -163,7 +155,7 @@ static bool BoardComplete(const Watched& watched, const Shot& shot)
         int x = 0;
         int y = 0;
         SlotMiddle(watched, slot, &x, &y);
-        if (!Near(shot.At(x, y), PieceColour(slot)) || !Near(shot.At(slotRects[slot].x, y), 0)) {
+        if (!Near(shot.At(x, y), PieceRgb(slot)) || !Near(shot.At(slotRects[slot].x, y), 0)) {
             return false;
         }
     }
@@ -194,7 +186,7 @@ static bool PictureShown(const Watched& watched, const Shot& shot)
             }
         }
         const unsigned seen = shot.At(BOARD_WIDTH * tenths / 10, BoardTop(watched) + BOARD_HEIGHT * tenths / 10);
-        if (tile == 0 || !Near(seen, PieceColour(tile))) {
+        if (tile == 0 || !Near(seen, PieceRgb(tile))) {
             return false;
         }
     }
@@ -210,7 +202,7 @@ static void ReadBoard(const Watched& watched, const Shot& shot, int tiles[SLOT_T
         SlotMiddle(watched, slot, &x, &y);
         tiles[slot] = 0;
         for (int tile = 1; tile <= TILE_COUNT; ++tile) {
-            if (Near(shot.At(x, y), PieceColour(tile))) {
+            if (Near(shot.At(x, y), PieceRgb(tile))) {
                 tiles[slot] = tile;
             }
         }
@@ -508,7 +500,7 @@ static double ClickGame(const Watched& game, bool* byPoll)
     const double shown = WaitForPixels(
         game,
         [&](const Shot& shot) {
-            return Near(shot.At(gapX, gapY), PieceColour(tile)) && !Near(shot.At(x, y), PieceColour(tile));
+            return Near(shot.At(gapX, gapY), PieceRgb(tile)) && !Near(shot.At(x, y), PieceRgb(tile));
         },
         byPoll);
     return shown < 0 ? -1 : shown - start;

@@ -8,19 +8,23 @@
 
 #include <gtk/gtk.h>
 
-// Neither colour is one of the benchmark's piece colours: the ground, and the child.
-static const double GROUND[3] = {1.0, 0.0, 1.0};
-static const double CHILD[3] = {0.0, 1.0, 1.0};
+#include "gtk/bench/floor_colours.h"
+
 // Where the child stands, and the place it goes to on the next press.
 static int childX = 20;
 static int childY = 20;
 static int gapX = 120;
 static int gapY = 20;
 
+static void SetColour(cairo_t* cr, unsigned rgb)
+{
+    cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
 static gboolean OnGroundDraw(GtkWidget* layout, cairo_t* cr, gpointer)
 {
     if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(layout)))) {
-        cairo_set_source_rgb(cr, GROUND[0], GROUND[1], GROUND[2]);
+        SetColour(cr, FLOOR_GROUND);
         cairo_paint(cr);
     }
     // The layout goes on to draw its child.
@@ -29,7 +33,7 @@ static gboolean OnGroundDraw(GtkWidget* layout, cairo_t* cr, gpointer)
 
 static gboolean OnChildDraw(GtkWidget*, cairo_t* cr, gpointer)
 {
-    cairo_set_source_rgb(cr, CHILD[0], CHILD[1], CHILD[2]);
+    SetColour(cr, FLOOR_CHILD);
     cairo_paint(cr);
     return TRUE;
 }

@@ -1,27 +1,18 @@
 #!/bin/bash
 # Makes the pictures and files that the black-box scenarios open, into the folder given.
 #   make-fixtures.sh <folder>
-# Piece k (1 to 25, numbered down each column) is a solid colour whose red, green and blue are
-# the base-3 digits of k over the levels 20, 80 and E0: the rule of PieceColour in blackbox.cpp.
+# Piece k (1 to 25, numbered down each column) is a solid colour of the palette in
+# testkit/piece_colours.h, which the drivers' PieceColour uses too.
 set -eu
 out=$1
 mkdir -p "$out"
-levels=(20 80 E0)
-Colour() { local k=$1; echo "#${levels[k / 9]}${levels[k / 3 % 3]}${levels[k % 3]}"; }
+. "$(dirname "$0")/../../testkit/piece_colours.sh"
 
 # Columns of five pieces each, side by side; order picks the piece colour for each position.
 Picture() {
-  local target=$1 order=$2 args=() c r k
-  for c in 0 1 2 3 4; do
-    args+=('(')
-    for r in 0 1 2 3 4; do
-      k=$((c * 5 + r + 1))
-      [ "$order" = reversed ] && k=$((26 - k))
-      args+=("xc:$(Colour $k)")
-    done
-    args+=(-append ')')
-  done
-  convert -size 32x24 "${args[@]}" +append "$target"
+  local target=$1 order=$2
+  PieceGrid "$order"
+  convert -size 32x24 "${grid[@]}" +append "$target"
 }
 
 Picture "$out/pieces.png" plain

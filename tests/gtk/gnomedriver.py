@@ -4,7 +4,6 @@
 # through the shell's screenshot service, the game's widgets through the accessibility bus
 # (gtkdriver's helpers). Nothing here raises to its callers.
 import os
-import time
 
 from gi.repository import Gio, GLib
 
@@ -233,22 +232,8 @@ def since_launch(at):
     return at - launched_at
 
 
-def game_frame_shown():
-    """The game's main window on the accessibility bus, showing; "gone" when the game ended."""
-    if not d.game_running():
-        return "gone"
-    d.game_app = d.game_application()
-    if d.game_app is None:
-        return None
-    for window in d.children_of(d.game_app):
-        if d.role_of(window) == "frame" and d.has_state(window, pyatspi.STATE_SHOWING):
-            d.game_frame = window
-            return window
-    return None
-
-
 def wait_for_frame(timeout_s):
-    seen = d.wait_for(game_frame_shown, timeout_s, 0.1)
+    seen = d.wait_for(d.find_game_frame, timeout_s, 0.1)
     if seen is None or seen == "gone":
         d.fail("the game's main window within %g s; %s" % (timeout_s, "the game ended" if seen == "gone" else
                                                              "none came"))

@@ -45,17 +45,17 @@ def main(argv):
               file=sys.stderr)
         return 2
     name = argv[1]
-    d.game_path = os.path.abspath(argv[2])
-    d.fixtures = os.path.abspath(argv[3])
-    d.source = os.path.abspath(argv[4])
+    d.configure(os.path.abspath(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]))
     d.log("scenario %s: %s" % (name, d.game_path))
     finished = False
     try:
         finished = SCENARIOS[name](argv[5:])
     finally:
-        code = d.stop_game()
+        d.stop_game()
         d.close_picture_windows()
         d.end_watchers()
+    for assigned in d.names_assigned():
+        d.fail("d.%s set by assignment, which the kit never sees; set it through the kit's functions" % assigned)
     if not finished and d.failures == 0:
         d.fail("scenario %s ran to its end" % name)
     d.log("scenario %s: %s (%d failed expectations)" % (name, "passed" if d.failures == 0 else "FAILED",

@@ -2,18 +2,17 @@
 # Makes the pictures and files that the GTK scenarios show and open, into the folder given.
 #   make-pictures.sh <folder> <screen width> <screen height>
 # A numbered picture is cut as the game cuts it: piece k (1 to 25, numbered down each column) is
-# (width / 5) x (height / 5) pixels of a solid colour whose red, green and blue are the base-3
-# digits of k over the levels 20, 80 and E0, with k written on it in black, unsmoothed so that a
-# GIF holds every colour; the columns and rows left over are #E0E0E0, a colour that no piece has. ref-*.png is the lossless reference of what
-# each file has to show.
+# (width / 5) x (height / 5) pixels of its colour in testkit/piece_colours.h, with k written on it
+# in black, unsmoothed so that a GIF holds every colour; the columns and rows left over are
+# #E0E0E0, a colour that no piece has. ref-*.png is the lossless reference of what each file has
+# to show.
 set -eu
 out=$1
 screen_w=$2
 screen_h=$3
+. "$(dirname "$0")/../../testkit/piece_colours.sh"
 mkdir -p "$out"
 cd "$out"
-levels=(20 80 E0)
-Colour() { local k=$1; echo "#${levels[k / 9]}${levels[k / 3 % 3]}${levels[k % 3]}"; }
 
 # Numbered <width> <height> <order> <target>: order "plain" puts piece k at its own place,
 # "reversed" puts piece 26 - k there.
@@ -27,12 +26,12 @@ Numbered() {
     for r in 0 1 2 3 4; do
       k=$((c * 5 + r + 1))
       [ "$order" = reversed ] && k=$((26 - k))
-      args+=("(" +antialias -size "${pw}x${ph}" "xc:$(Colour $k)" -gravity center -fill black
+      args+=("(" +antialias -size "${pw}x${ph}" "xc:$(PieceColour $k)" -gravity center -fill black
              -font DejaVu-Sans -pointsize "$points" -annotate +0+0 "$k" ')')
     done
     args+=(-append ')')
   done
-  convert "${args[@]}" +append -background '#E0E0E0' -gravity northwest \
+  convert "${args[@]}" +append -background "$(PieceColour 26)" -gravity northwest \
     -extent "${width}x${height}" +repage -type TrueColor "PNG24:$target"
 }
 

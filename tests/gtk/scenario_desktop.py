@@ -69,9 +69,7 @@ def one_run(what, open_name):
     if not d.start_game() or not d.wait_for_play(20):
         return False
     if open_name is None:
-        if not d.choose_menu_item("Game", "Open Image", d.BY_KEYBOARD):
-            return False
-        chooser = d.wait_for_file_chooser()
+        chooser = d.open_file_chooser(d.BY_KEYBOARD)
         if chooser is None or not d.cancel_file_chooser(chooser, "Cancel"):
             return False
     elif not d.open_image(d.fixture(open_name), d.BY_MOUSE) or not d.wait_for_play(20):
@@ -181,9 +179,7 @@ def run_dialog(args):
     good = True
     for what, shown, choose, name, reference in DIALOG_CASES:
         watch = d.watch_for_new_game(d.fixture(reference))
-        if not d.choose_menu_item("Game", "Open Image", d.BY_MOUSE):
-            return False
-        chooser = d.wait_for_file_chooser()
+        chooser = d.open_file_chooser(d.BY_MOUSE)
         if chooser is None:
             return False
         if d.chosen_filter(chooser) != shown:
@@ -201,9 +197,7 @@ def run_dialog(args):
         d.ok("%s: the filter \"%s\" shown, %s taken from the name box" % (what, shown, name))
     # One Escape, with the keyboard in the name box as at every opening.
     before = d.read_board()
-    if not d.choose_menu_item("Game", "Open Image", d.BY_KEYBOARD):
-        return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_KEYBOARD)
     if chooser is None:
         return False
     window = d.x_windows("Open")

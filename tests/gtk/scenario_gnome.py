@@ -156,9 +156,9 @@ def run_open_dialog():
     if not g.wait_for_frame(20) or not d.wait_for_play(20):
         return False
     before = g.screen_shot()
-    if before is None or not d.choose_menu_item("Game", "Open Image", d.BY_ACTION):
+    if before is None:
         return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_ACTION)
     if chooser is None:
         return False
     box = settled_extents(chooser)
@@ -193,7 +193,7 @@ CASES = {
 def run_gnome(args):
     if not args or args[0] not in CASES:
         return d.fail("a GNOME case, one of %s; given %s" % (sorted(CASES), args))
-    d.started_at = d.now()
+    d.start_clock()
     if not g.wait_for_desktop():
         return False
     try:

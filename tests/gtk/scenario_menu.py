@@ -167,9 +167,7 @@ def run_open_case(case, before):
     was = d.read_board()
     was_playing = d.playing(was)
     watch = d.watch_for_new_game(d.fixture(reference), tolerance) if reference is not None else None
-    if not d.choose_menu_item("Game", "Open Image", d.BY_MOUSE):
-        return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_MOUSE)
     if chooser is None:
         return False
     good = True
@@ -224,9 +222,7 @@ def run_open_image(args):
     good = True
     # The dialog's filters, then a cancelled dialog, which changes nothing.
     before = d.read_board()
-    if not d.choose_menu_item("Game", "Open Image", d.BY_MOUSE):
-        return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_MOUSE)
     if chooser is None:
         return False
     if d.filter_names(chooser) != FILTERS or d.chosen_filter(chooser) != SUPPORTED:
@@ -267,9 +263,7 @@ def run_open_image(args):
     if not d.wait_for_play(20):
         return False
     before = d.read_board()
-    if not d.choose_menu_item("Game", "Open Image", d.BY_KEYBOARD):
-        return False
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_KEYBOARD)
     if chooser is None or not d.cancel_file_chooser(chooser, "Escape"):
         return False
     return d.expect_board_unchanged(before, 0.5, "the open-file dialog closed with Escape") and good

@@ -140,9 +140,7 @@ def run_file_case(case, before):
     """Opens one file; gives (kept going, the picture the tiles show now)."""
     what, path, expect, reference = case
     was = d.read_board()
-    if not d.choose_menu_item("Game", "Open Image", d.BY_MOUSE):
-        return False, before
-    chooser = d.wait_for_file_chooser()
+    chooser = d.open_file_chooser(d.BY_MOUSE)
     if chooser is None or not d.enter_file_name(chooser, path):
         return False, before
     if expect == FOLDER:

@@ -2,23 +2,17 @@
 # Makes the real pictures from which the robustness driver cuts and damages its corpus, into the
 # folder given; the driver makes every damaged copy itself, at run time.
 #   make-corpus.sh <folder>
-# pieces.bmp follows the black-box pictures' rule (piece k a solid colour whose red, green and
-# blue are the base-3 digits of k over the levels 20, 80 and E0), so that the driver can check
-# what the tiles show; the others are textured pictures of a few sizes and encodings.
+# pieces.bmp follows the black-box pictures' rule (piece k a solid colour of the palette in
+# testkit/piece_colours.h), so that the driver can check what the tiles show; the others are
+# textured pictures of a few sizes and encodings.
 set -eu
 out=$1
+. "$(dirname "$0")/../../testkit/piece_colours.sh"
 mkdir -p "$out"
 cd "$out"
-levels=(20 80 E0)
-Colour() { local k=$1; echo "#${levels[k / 9]}${levels[k / 3 % 3]}${levels[k % 3]}"; }
 
-args=()
-for c in 0 1 2 3 4; do
-  args+=('(')
-  for r in 0 1 2 3 4; do args+=("xc:$(Colour $((c * 5 + r + 1)))"); done
-  args+=(-append ')')
-done
-convert -size 32x24 "${args[@]}" +append -type TrueColor BMP3:pieces.bmp
+PieceGrid plain
+convert -size 32x24 "${grid[@]}" +append -type TrueColor BMP3:pieces.bmp
 
 # A textured picture of the size asked for (the piece grid under a seeded plasma), with the
 # options given, written to the last argument.
