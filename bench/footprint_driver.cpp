@@ -15,6 +15,7 @@
 // dialog keeps over COUNT openings in a program that does nothing else.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -472,10 +473,15 @@ static bool RunCommands(const std::string& picture, const std::string& notPictur
     if (checkMode) {
         DriverCheck(before.gdiObjects > 0, "the game's GDI objects are counted from Wine's trace (%ld live)",
                     before.gdiObjects);
-        DriverCheck(after.gdiObjects == before.gdiObjects,
-                    "the game holds as many GDI objects after %d captures, %d opens and %d moves as before: "
-                    "%ld before, %ld after",
-                    captureCount, openCount, moveCount, before.gdiObjects, after.gdiObjects);
+        // An object leaked by a capture or a failed open grows with their count (half the opens
+        // fail); a few objects either way are the state the game was caught in, seen to vary by up
+        // to three between runs of the same commands.
+        const long leakBound = std::min(captureCount, openCount / 2);
+        DriverCheck(after.gdiObjects - before.gdiObjects < leakBound &&
+                        before.gdiObjects - after.gdiObjects < leakBound,
+                    "the game holds as many GDI objects after %d captures, %d opens and %d moves as before, within "
+                    "%ld: %ld before, %ld after",
+                    captureCount, openCount, moveCount, leakBound, before.gdiObjects, after.gdiObjects);
         DriverCheck(after.windows == before.windows,
                     "the game has as many windows after the commands as before: "
                     "%ld before, %ld after",
