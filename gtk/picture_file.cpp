@@ -137,6 +137,9 @@ static void OnLocationEntryActivate(GtkEntry* entry, gpointer)
         g_free(path);
         return;
     }
+    // GTK's own answer is never started: when it came first, it put the file on the player's
+    // list of recently used files.
+    g_signal_stop_emission_by_name(entry, "activate");
     g_free(edition.typedPath);
     edition.typedPath = path;
     g_idle_add(AnswerWithTypedName, nullptr);
