@@ -66,18 +66,27 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId)
 {
     RECT area;
     GetWindowRect(dialog, &area);
-    // The look to wait away: the dialog drawn (more than one colour) and steady.
+    // The look to wait away: the dialog drawn (mostly the dialog face colour, with text on it) and
+    // steady. The window exists before Wine has drawn it: what stood there before, the game's
+    // board, has ink and stands still too, and closing would then change nothing.
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
     Shot look, previous;
-    WaitFor(
+    bool drawn = WaitFor(
         [&] {
             previous = look;
             if (!GrabScreen(area, &look)) return false;
             COLORREF background = BackgroundOf(look);
             size_t ink = 0;
             for (COLORREF c : look.pixels) ink += ColourDistance(c, background) > 24;
-            return ink * 100 >= look.pixels.size() && previous.pixels == look.pixels;
+            return ColourDistance(background, face) <= 24 && ink * 100 >= look.pixels.size() &&
+                   previous.pixels == look.pixels;
         },
         ANSWER_MS);
+    if (!drawn) {
+        SaveScreenshot("dialog-not-drawn.bmp", &area);
+        return Fail(
+            "the dialog drawn on the screen, steady, before it is closed; it is not (saved dialog-not-drawn.bmp)");
+    }
     HWND button = FindControl(dialog, buttonId);
     RECT r = {0, 0, 0, 0};
     if (button != NULL) GetWindowRect(button, &r);
@@ -96,8 +105,19 @@ bool CloseDialog(HWND dialog, DialogClosing how, int buttonId)
                         ANSWER_MS);
     if (!gone) {
         SaveScreenshot("dialog-not-gone.bmp", &area);
-        return Fail("the dialog closes and leaves the screen; %s (saved dialog-not-gone.bmp)",
-                    IsWindowVisible(dialog) ? "it stays visible" : "its place still looks the same");
+        // What stands there now, and whether the game still handles messages.
+        POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        HWND there = WindowFromPoint(centre);
+        char className[64] = "(none)";
+        if (there != NULL) GetClassNameA(there, className, sizeof className);
+        DWORD_PTR result = 0;
+        bool answers = SendMessageTimeoutA(GameWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+        return Fail(
+            "the dialog closes and leaves the screen; %s (saved dialog-not-gone.bmp; the dialog %s, the "
+            "game window %s and %s messages, at the centre a window of class %s)",
+            IsWindowVisible(dialog) ? "it stays visible" : "its place still looks the same",
+            IsWindow(dialog) ? "exists" : "is destroyed", IsWindowEnabled(GameWindow()) ? "enabled" : "disabled",
+            answers ? "answers" : "does not answer", className);
     }
     return true;
 }

@@ -10,6 +10,7 @@ static std::string gamePath;
 static std::string fixtureFolder;
 static PROCESS_INFORMATION gameProcess;
 static HWND gameWindow;
+static double gameNotYetShownAt;
 static HWND tileWindows[26];
 
 // ---- Run settings ---------------------------------------------------------------------------
@@ -82,10 +83,12 @@ static bool FindTiles()
 bool StartGame()
 {
     StopGame();
+    gameNotYetShownAt = NowSeconds();
     if (!DriverStartProgram(GamePath(), NULL, &gameProcess)) {
         return Fail("the game %s starts; CreateProcess failed with error %lu", GamePath(), GetLastError());
     }
-    gameWindow = DriverWaitForWindow(gameProcess.dwProcessId, "Tarvel Shuffle", "Tarvel Shuffle", 30000);
+    gameWindow =
+        DriverWaitForWindow(gameProcess.dwProcessId, "Tarvel Shuffle", "Tarvel Shuffle", 30000, &gameNotYetShownAt);
     if (gameWindow == NULL) {
         return Fail("a visible window of class and caption \"Tarvel Shuffle\" within 30 s; none came");
     }
@@ -98,6 +101,11 @@ bool StartGame()
 HWND GameWindow()
 {
     return gameWindow;
+}
+
+double GameNotYetShownAt()
+{
+    return gameNotYetShownAt;
 }
 
 static bool GameRunning()
@@ -169,12 +177,15 @@ static HWND FindProcessWindow(DWORD processId, const char* className, const char
     return NULL;
 }
 
-HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs)
+HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs,
+                         double* lastMissedAt)
 {
     DWORD start = GetTickCount();
     for (;;) {
+        double lookAt = NowSeconds();
         HWND window = FindProcessWindow(processId, className, caption);
         if (window != NULL) return window;
+        if (lastMissedAt != NULL) *lastMissedAt = lookAt;
         if (GetTickCount() - start >= timeoutMs) return NULL;
         Sleep(50);
     }

@@ -41,6 +41,9 @@ bool WaitFor(Condition condition, DWORD timeoutMs)
 // visible and its 25 tile windows to exist. False, with the reason reported, otherwise.
 bool StartGame();
 HWND GameWindow();
+// A moment known to come before the game's window was first shown: the start of the last look
+// that did not find it, or the game's start. Whatever the game does once shown comes after it.
+double GameNotYetShownAt();
 // Waits for the game to end; true with its exit code when it did.
 bool WaitForGameExit(DWORD timeoutMs, DWORD* exitCode);
 // Ends a game that is still running (after a failure) and forgets it.
@@ -61,8 +64,10 @@ HMODULE LoadGameResources();
 // Starts exePath with an optional argument tail (may be NULL). False when it cannot start.
 bool DriverStartProgram(const char* exePath, const char* arguments, PROCESS_INFORMATION* process);
 // Waits up to timeoutMs for a visible top-level window of the process with this class name
-// and caption; NULL when none came.
-HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs);
+// and caption; NULL when none came. lastMissedAt, when given, is set to the time before each
+// look that found none: a moment known to come before the window was shown.
+HWND DriverWaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs,
+                         double* lastMissedAt = NULL);
 // Waits up to timeoutMs for the process to end; true, with its exit code, when it did.
 bool DriverWaitForExit(HANDLE process, DWORD timeoutMs, DWORD* exitCode);
 // Ends a program that a failed check left running, and closes its handles.

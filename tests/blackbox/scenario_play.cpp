@@ -45,12 +45,18 @@ static bool WatchShuffle(double* playSeenAt)
         PumpMessages(5);
     }
     *playSeenAt = NowSeconds();
+    // The driver sees the first layout late on a loaded machine, which shortens the pause as
+    // measured from it; only a pause shorter even from before the window was shown is too short.
     double pause = firstChange - laidOut;
+    double pauseAtMost = firstChange - GameNotYetShownAt();
     if (firstChange == 0) {
         good = Fail("the shuffle shows exchanges before play begins; play came at %.2f s without any",
                     *playSeenAt - laidOut);
-    } else if (pause < 1.3 || pause > 4.0) {
-        good = Fail("the whole picture stays about 1.5 s before the first exchange; it stayed %.2f s", pause);
+    } else if (pauseAtMost < 1.3 || pause > 4.0) {
+        good = Fail(
+            "the whole picture stays about 1.5 s before the first exchange; it stayed %.2f s from the first layout "
+            "seen, %.2f s from before the window was shown",
+            pause, pauseAtMost);
     } else {
         DriverLog("ok: the whole picture stayed %.2f s; play began %.2f s after the first paint", pause,
                   *playSeenAt - laidOut);

@@ -34,11 +34,15 @@ def watch_shuffle():
         return 0
     if not d.settle_in_play(board):
         return 0
+    # A look at the screen takes a while on a loaded machine, and the first draw may come while it
+    # is under way: only a pause shorter even from the look before is too short.
     pause = first["changed_at"] - first["drawn_at"]
+    pause_at_most = first["changed_at"] - first["not_drawn_at"]
     if not first["changed_at"]:
         d.fail("the shuffle shows exchanges on the screen within 8 s of the start")
-    elif pause < 1.3 or pause > 4.0:
-        d.fail("the whole picture stays about 1.5 s before the first exchange; it stayed %.2f s" % pause)
+    elif pause_at_most < 1.3 or pause > 4.0:
+        d.fail("the whole picture stays about 1.5 s before the first exchange; it stayed %.2f s from the first "
+               "draw seen, %.2f s from the look before" % (pause, pause_at_most))
     else:
         d.ok("the whole picture stayed %.2f s; play began %.2f s after the first draw" % (
             pause, play_seen - first["drawn_at"]))

@@ -7,6 +7,7 @@ import time
 from . import report
 from .waits import ANSWER_S, now, wait_for
 from .report import fail, log, ok
+from . import process
 from .process import end_process, main_x_window, start_helper, x_geometry
 from .screen import distance, grab, save_screen, save_shot, shot_pixel
 from .pictures import piece_colour, tile_has_frame, tile_shows_piece
@@ -88,11 +89,14 @@ def watch_first_draw(width=501, height=330, timeout_s=30, on_drawn=None):
     numbered picture under the game (the first draw), and when a slot first shows another piece
     after that (the first exchange). The board area is taken to be the bottom width x height of
     the game's X window. on_drawn(origin) is called once the first draw is seen. Gives a dict:
-    drawn_at, changed_at (0 when not seen), the shot of the first draw and the board area's
-    origin."""
-    seen = {"drawn_at": 0.0, "changed_at": 0.0, "shot": None, "origin": None}
+    drawn_at, changed_at (0 when not seen), not_drawn_at (the start of the last look that did
+    not see the first draw, or the game's start: a moment known to come before it), the shot of
+    the first draw and the board area's origin."""
+    seen = {"drawn_at": 0.0, "changed_at": 0.0, "not_drawn_at": process.game_started_at, "shot": None,
+            "origin": None}
     deadline = now() + timeout_s
     while now() < deadline:
+        look_at = now()
         window = main_x_window()
         geometry = x_geometry(window) if window else None
         if geometry is None:
@@ -107,6 +111,8 @@ def watch_first_draw(width=501, height=330, timeout_s=30, on_drawn=None):
                 seen.update(drawn_at=at, shot=shot, origin=origin)
                 if on_drawn is not None:
                     on_drawn(origin)
+            else:
+                seen["not_drawn_at"] = look_at
         elif pieces[1:] != list(range(1, 26)):
             seen["changed_at"] = at
             return seen

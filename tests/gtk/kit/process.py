@@ -8,7 +8,7 @@ import sys
 import pyatspi
 
 from . import report
-from .waits import ANSWER_S, safe, wait_for
+from .waits import ANSWER_S, now, safe, wait_for
 from .report import fail
 from .accessibility import children_of, has_state, role_of
 
@@ -18,6 +18,8 @@ PROGRAM_NAME = "Tarvel Shuffle"
 game_process = None
 game_app = None
 game_frame = None
+# The driver's clock just before the game was started: nothing the game shows comes earlier.
+game_started_at = 0.0
 
 
 def game_application():
@@ -41,9 +43,10 @@ def top_windows():
 
 def start_game(extra_args=None, wait_for_frame=True):
     """Starts the game; with wait_for_frame, waits for its main window on the accessibility bus."""
-    global game_process, game_app, game_frame, game_x_window
+    global game_process, game_app, game_frame, game_x_window, game_started_at
     if not report.started_at:
         report.start_clock()
+    game_started_at = now()
     stderr_path = os.path.join(report.artifacts, "game-stderr.txt")
     game_process = subprocess.Popen([report.game_path] + (extra_args or []), stdout=subprocess.DEVNULL,
                                     stderr=open(stderr_path, "ab"))
