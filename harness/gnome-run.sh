@@ -47,6 +47,7 @@ if [ -n "$artifacts" ]; then
 fi
 system_bus_pid=""
 session_pid=""
+. "$(dirname "${BASH_SOURCE[0]}")/run-lib.sh"
 
 # Everything the session started either stays in its process group or names the run folder on
 # its command line (the document portal's fusermount3 makes a group of its own).
@@ -61,10 +62,7 @@ EndSession() {
   local pids
   pids=$(SessionProcesses | awk '{print $1}')
   [ -n "$pids" ] && kill -TERM $pids 2>/dev/null
-  for _ in $(seq 1 15); do
-    [ -z "$(SessionProcesses)" ] && return
-    sleep 0.2
-  done
+  TarvelWaitUntilNoneLeft 3 SessionProcesses >/dev/null && return
   pids=$(SessionProcesses | awk '{print $1}')
   [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
 }
@@ -162,13 +160,7 @@ if [ "$code" = 124 ] || [ "$code" = 137 ]; then
 fi
 
 # The buses may take a moment to go after the session has ended.
-left=""
-for _ in $(seq 1 25); do
-  left=$(SessionProcesses)
-  [ -z "$left" ] && break
-  sleep 0.2
-done
-if [ -n "$left" ]; then
+if ! left=$(TarvelWaitUntilNoneLeft 20 SessionProcesses); then
   echo "gnome-run: still running after the command ended (now ended):" >&2
   echo "$left" >&2
   [ "$code" = 0 ] && code=125

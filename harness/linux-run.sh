@@ -43,16 +43,18 @@ xvfb_pid=""
 wm_pid=""
 session_pid=""
 
+. "$(dirname "${BASH_SOURCE[0]}")/run-lib.sh"
+
 # The command's session is its own process group (setsid), so that the game, the bus launcher
 # and anything they started go with it.
+SessionGroup() {
+  ps -eo pid=,pgid=,stat=,args= | awk -v group="$session_pid" '$2 == group && $3 !~ /^Z/'
+}
+
 Cleanup() {
   if [ -n "$session_pid" ]; then
     kill -TERM -- "-$session_pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-      kill -0 -- "-$session_pid" 2>/dev/null || break
-      sleep 0.2
-    done
-    kill -KILL -- "-$session_pid" 2>/dev/null
+    TarvelWaitUntilNoneLeft 2 SessionGroup >/dev/null || kill -KILL -- "-$session_pid" 2>/dev/null
   fi
   if [ -n "$wm_pid" ]; then
     kill -TERM "$wm_pid" 2>/dev/null
@@ -134,7 +136,6 @@ elif [ -n "$wm" ]; then
 fi
 
 # The files and folders handed to the program, copied; the command's arguments name the copies.
-. "$(dirname "${BASH_SOURCE[0]}")/run-lib.sh"
 command=("$@")
 for n in "${!files[@]}"; do
   copy=$(TarvelCopyFiles "${files[$n]}" "$run_dir/files/$n") || exit 125
@@ -160,12 +161,7 @@ fi
 
 # The session's group must be empty now: a game or helper still alive is a fault.
 # The session bus may take a moment to go after dbus-run-session has ended.
-for _ in $(seq 1 15); do
-  left=$(ps -eo pid=,pgid=,stat=,args= | awk -v group="$session_pid" '$2 == group && $3 !~ /^Z/')
-  [ -z "$left" ] && break
-  sleep 0.2
-done
-if [ -n "$left" ]; then
+if ! left=$(TarvelWaitUntilNoneLeft 20 SessionGroup); then
   echo "linux-run: still running after the command ended (now killed):" >&2
   echo "$left" >&2
   [ "$code" = 0 ] && code=125
