@@ -25,6 +25,7 @@
 #include "puzzle/board.h"
 #include "puzzle/game.h"
 #include "puzzle/geometry.h"
+#include "testkit/clock.h"
 
 static GtkGameHost testHost(RunWindowCommand);
 static int framesPainted;
@@ -44,11 +45,6 @@ static void Fail(const char* format, const char* step, long a, long b)
 static void OnAfterPaint(GdkFrameClock*, gpointer)
 {
     ++framesPainted;
-}
-
-static double NowMs()
-{
-    return static_cast<double>(g_get_monotonic_time()) / 1000.0;
 }
 
 static GdkFrameClock* frameClock;
