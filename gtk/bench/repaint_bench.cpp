@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "gtk/menu_bar.h"
 #include "gtk/pictures.h"
 #include "puzzle/geometry.h"
-#include "testkit/clock.h"
 
 static GtkGameHost benchGameHost(RunWindowCommand);
 
@@ -40,6 +40,14 @@ const double TILE_CORNER_RADIUS = 4;
 static int drawCount;
 // The floor's board pixels, on the X server: the game's board as it was last read back.
 static cairo_surface_t* floorBoardPixels;
+
+// A clock of its own: the game's folders take nothing from the tests' kit.
+static double NowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
 
 // Sees every draw signal, before any handler can end it; counts the board areas and the tiles.
 static gboolean CountDraw(GSignalInvocationHint*, guint, const GValue* values, gpointer)
