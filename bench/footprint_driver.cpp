@@ -474,8 +474,9 @@ static bool RunCommands(const std::string& picture, const std::string& notPictur
         DriverCheck(before.gdiObjects > 0, "the game's GDI objects are counted from Wine's trace (%ld live)",
                     before.gdiObjects);
         // An object leaked by a capture or a failed open grows with their count (half the opens
-        // fail); a few objects either way are the state the game was caught in, seen to vary by up
-        // to three between runs of the same commands.
+        // fail). A few objects either way are Wine's theme images, one for each kind of control,
+        // loaded at the first paint that draws the control: a dialog answered before it is drawn
+        // loads none, so the count seen varies by up to three between runs of the same commands.
         const long leakBound = std::min(captureCount, openCount / 2);
         DriverCheck(after.gdiObjects - before.gdiObjects < leakBound &&
                         before.gdiObjects - after.gdiObjects < leakBound,

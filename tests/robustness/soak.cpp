@@ -113,11 +113,26 @@ static bool BoardKept(const BoardView& before, const char* after)
                         DescribeBoard(now).c_str());
 }
 
+// Wine's theme loads a control's images at the first paint that draws it and keeps them while
+// the theme is open, so a dialog answered before it is drawn loads none of them. The commands
+// that end the warm-up and the soak draw each dialog whole before answering it: both readings
+// then come after every image the dialogs use has been loaded.
+static bool drawDialogsWhole;
+
+static void DrawWholeIfClosing(HWND dialog)
+{
+    if (drawDialogsWhole) {
+        RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+}
+
 static bool OpenThrough(const std::string& path)
 {
     PostMenuCommand(IDM_OPEN_IMAGE);
     HWND dialog = WaitForOpenDialog(10000);
-    return dialog != NULL && EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog);
+    if (dialog == NULL) return false;
+    DrawWholeIfClosing(dialog);
+    return EnterFileName(dialog, path, false) && ConfirmOpenDialog(dialog);
 }
 
 // A board read twice alike 50 ms apart, every tile in a slot: no paint was moving the tiles.
@@ -147,6 +162,7 @@ static bool RunCommand(Command command)
         PostMenuCommand(IDM_ABOUT);
         HWND about = WaitForGameDialog(5000);
         if (about == NULL) return Fail("the About box opens");
+        DrawWholeIfClosing(about);
         // OK, the caption's close box (the cancel command) or Escape, in turn.
         int way = commandCount[command] % 3;
         if (way == 0) {
@@ -176,6 +192,7 @@ static bool RunCommand(Command command)
                             : ("a dialog \"" + WindowText(box) + "\" saying \"" + MessageBoxText(box) + "\"").c_str(),
                         DescribeBoard(now).c_str());
         }
+        DrawWholeIfClosing(box);
         PostMessageA(FindControl(box, IDOK), BM_CLICK, 0, 0);
         if (!WaitForNoGameDialog(5000)) return Fail("the failure message closes");
         return BoardKept(before, "a failed Open Image");
@@ -355,10 +372,16 @@ static const Command CLOSING_COMMANDS[] = {COMMAND_ABOUT, COMMAND_OPEN_BAD, COMM
 
 static bool RunClosingCommands(const char* when)
 {
+    drawDialogsWhole = true;
+    bool done = true;
     for (Command command : CLOSING_COMMANDS) {
-        if (!RunCommand(command)) return Fail("the command %s %s", COMMANDS[command].name, when);
+        if (!RunCommand(command)) {
+            done = Fail("the command %s %s", COMMANDS[command].name, when);
+            break;
+        }
     }
-    return true;
+    drawDialogsWhole = false;
+    return done;
 }
 
 // What the soak read and did, for its checks and its result line.
@@ -468,7 +491,8 @@ static const Step SOAK_STEPS[] = {
     {"the game starts with Wine's GDI trace", STEP_NEEDED, [] { return StartProbedGame(true); }},
     {"the game's levels are read in play at the start", STEP_NEEDED, [] { return ReadLevels(&cold); }},
     // Wine fills its caches on first use (fonts; the open-file dialog's icons for each folder it
-    // shows): twice the closing commands first, so that the dialog has shown both folders.
+    // shows; the theme's images of each control drawn): twice the closing commands first, so
+    // that the dialog has shown both folders.
     {"the warm-up's commands do their work, twice", STEP_NEEDED,
      [] { return RunClosingCommands("in the warm-up") && RunClosingCommands("in the warm-up"); }},
     // The menu opened here makes Wine's menu brushes and pens once.
