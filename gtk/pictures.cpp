@@ -20,13 +20,13 @@ void ReplaceCurrentPicture(cairo_surface_t* picture)
 }
 
 // Nothing ever draws into a picture, so a second reference serves as an independent copy: it
-// lives on whatever becomes of the first.
+// lives on whatever becomes of the first. The load that sets the picture aside runs while the
+// window is drawn, and a board drawn meanwhile shows the earlier picture, not an empty one.
 void KeepFallbackCopy()
 {
     LetGo(&edition.previousPicture);
-    edition.previousPicture = edition.currentPicture;
-    edition.currentPicture = nullptr;
-    ++edition.currentPictureSerial;
+    edition.previousPicture =
+        edition.currentPicture != nullptr ? cairo_surface_reference(edition.currentPicture) : nullptr;
 }
 
 void RestoreFallbackCopy()

@@ -7,7 +7,8 @@
 // Makes the picture current, taking over the caller's reference; the one before is let go.
 void ReplaceCurrentPicture(cairo_surface_t* picture);
 
-// The fallback takes the current picture, which is cleared; the fallback from before is let go.
+// The fallback takes a copy of the current picture, which stays the one the tiles show until a
+// new picture replaces it or the fallback comes back; the fallback from before is let go.
 void KeepFallbackCopy();
 
 // The fallback comes back as the current picture, or none when there is no fallback.

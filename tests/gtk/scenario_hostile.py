@@ -248,15 +248,21 @@ def run_case(case, before, game_temporary):
     return good
 
 
-def run_newer_command(slow_path, game_temporary):
-    """While a slow load runs, the tiles ignore clicks, and Capture Screen drops the load: a new
-    game on the capture, and no message when the decoder would have been stopped."""
+def run_newer_command(slow_path, game_temporary, before):
+    """While a slow load runs, the board goes on showing the picture from before, the tiles ignore
+    clicks, and Capture Screen drops the load: a new game on the capture, and no message when the
+    decoder would have been stopped."""
     if not d.wait_for_play(20):
         return False
     was = d.read_board()
     if not d.open_image(slow_path):
         return False
     good = True
+    # The dialog's place on the board is drawn again while the decoder works.
+    if not d.tiles_show(before, 8, "the picture from before while a slow picture loads"):
+        good = False
+    elif d.message_box() is not None:
+        good = d.fail("the picture from before is seen while the slow picture loads; the load had already ended")
     tile = d.next_solving_move(was)
     if tile and d.click_tile(was, tile):
         time.sleep(0.5)
@@ -311,7 +317,7 @@ def run_hostile(args):
                     return False
         slow = next(path for _, path, _ in cases if path.endswith("scans.jpg"))
         d.log("case: Capture Screen while a slow picture loads")
-        return run_newer_command(slow, game_temporary) and good
+        return run_newer_command(slow, game_temporary, before) and good
     finally:
         d.stop_game()
         shutil.rmtree(work, ignore_errors=True)
