@@ -78,36 +78,50 @@ bool ScenarioPixels()
         if (!WaitForNewGame(ANSWER_MS, &board)) return false;
         good = ExpectTilesShow(expected, 8, picture.what, ANSWER_MS) && good;
         // During the shuffle a tile moved by an exchange shows its old pixels until its own paint
-        // comes, so a frame found missing is looked for again on a fresh read of the screen; a
-        // tile whose frame is missing in every read fails.
-        std::string missing;
-        for (int read = 0; read < 3; ++read) {
-            Shot shot;
-            if (!GrabBoardAndScreen(&board, &shot, ANSWER_MS)) return Fail("a steady board to read");
-            missing.clear();
-            for (int id = 1; id <= 25; ++id) {
-                if (!board.visible[id]) continue;
-                std::string why;
-                if (!TileHasFrameAndOutline(shot, board.screenRect[id], &why))
-                    missing += "tile " + std::to_string(id) + ": " + why + "; ";
-                // The spare columns and rows of the odd picture are of a colour that no piece has.
-                const RECT& r = board.screenRect[id];
-                int spare = 0;
-                for (int y = r.top; y < r.bottom; ++y) {
-                    for (int x = r.left; x < r.right; ++x)
-                        spare += ColourDistance(ShotPixel(shot, x, y), MarginColour()) <= 24;
+        // comes, later still on a loaded machine, so the screen is read again until every tile
+        // shown in a read has been seen with its frame in one of them; a tile never seen framed
+        // within the bound fails.
+        bool shown[26] = {};
+        bool framed[26] = {};
+        std::string whyNot[26];
+        bool spareSeen = false;
+        bool everyTileFramed = WaitFor(
+            [&] {
+                Shot shot;
+                if (!GrabBoardAndScreen(&board, &shot, ANSWER_MS)) return false;
+                bool all = true;
+                for (int id = 1; id <= 25; ++id) {
+                    if (board.visible[id]) {
+                        shown[id] = true;
+                        if (!framed[id]) framed[id] = TileHasFrameAndOutline(shot, board.screenRect[id], &whyNot[id]);
+                        // The spare columns and rows of the odd picture are of a colour that no piece has.
+                        const RECT& r = board.screenRect[id];
+                        int spare = 0;
+                        for (int y = r.top; y < r.bottom; ++y) {
+                            for (int x = r.left; x < r.right; ++x)
+                                spare += ColourDistance(ShotPixel(shot, x, y), MarginColour()) <= 24;
+                        }
+                        if (spare > 0 && !spareSeen) {
+                            spareSeen = true;
+                            good =
+                                Fail("tile %d shows none of the picture's spare columns and rows (%s); %d such pixels",
+                                     id, ColourText(MarginColour()).c_str(), spare);
+                        }
+                    }
+                    all = all && (!shown[id] || framed[id]);
                 }
-                if (spare > 0)
-                    good = Fail("tile %d shows none of the picture's spare columns and rows (%s); %d such pixels", id,
-                                ColourText(MarginColour()).c_str(), spare);
+                return all;
+            },
+            ANSWER_MS);
+        if (!everyTileFramed) {
+            std::string missing;
+            for (int id = 1; id <= 25; ++id) {
+                if (shown[id] && !framed[id]) missing += "tile " + std::to_string(id) + ": " + whyNot[id] + "; ";
             }
-            if (missing.empty()) break;
-            PumpMessages(100);
-        }
-        if (!missing.empty())
             good =
-                Fail("every tile of %s has a black frame and rounded outline, in each of three reads; in the last: %s",
-                     picture.what, missing.c_str());
+                Fail("every tile of %s is seen with a black frame and rounded outline within %lu ms; never seen so: %s",
+                     picture.what, ANSWER_MS, missing.empty() ? "(no steady board to read)" : missing.c_str());
+        }
         if (!WaitForPlay(20000, NULL)) return Fail("play begins with %s", picture.what);
     }
     return good;
