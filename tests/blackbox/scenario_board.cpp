@@ -84,16 +84,23 @@ bool ScenarioPixels()
         bool shown[26] = {};
         bool framed[26] = {};
         std::string whyNot[26];
+        int reads = 0;
         bool spareSeen = false;
         bool everyTileFramed = WaitFor(
             [&] {
                 Shot shot;
                 if (!GrabBoardAndScreen(&board, &shot, ANSWER_MS)) return false;
+                ++reads;
                 bool all = true;
                 for (int id = 1; id <= 25; ++id) {
                     if (board.visible[id]) {
                         shown[id] = true;
-                        if (!framed[id]) framed[id] = TileHasFrameAndOutline(shot, board.screenRect[id], &whyNot[id]);
+                        if (!framed[id] && !TileHasFrameAndOutline(shot, board.screenRect[id], &whyNot[id])) {
+                            whyNot[id] +=
+                                " (read " + std::to_string(reads) + ", the board " + DescribeBoard(board) + ")";
+                        } else {
+                            framed[id] = true;
+                        }
                         // The spare columns and rows of the odd picture are of a colour that no piece has.
                         const RECT& r = board.screenRect[id];
                         int spare = 0;
@@ -118,9 +125,10 @@ bool ScenarioPixels()
             for (int id = 1; id <= 25; ++id) {
                 if (shown[id] && !framed[id]) missing += "tile " + std::to_string(id) + ": " + whyNot[id] + "; ";
             }
-            good =
-                Fail("every tile of %s is seen with a black frame and rounded outline within %lu ms; never seen so: %s",
-                     picture.what, ANSWER_MS, missing.empty() ? "(no steady board to read)" : missing.c_str());
+            good = Fail(
+                "every tile of %s is seen with a black frame and rounded outline within %lu ms, %d reads; "
+                "never seen so: %s",
+                picture.what, ANSWER_MS, reads, missing.empty() ? "(no steady board to read)" : missing.c_str());
         }
         if (!WaitForPlay(20000, NULL)) return Fail("play begins with %s", picture.what);
     }
