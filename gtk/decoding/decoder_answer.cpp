@@ -10,13 +10,13 @@ static const char ANSWER_MAGIC[8] = {'T', 'V', 'S', 'H', 'P', 'I', 'X', '1'};
 // The loaders of the formats offered; a name outside this list never reaches gdk-pixbuf.
 static const char* const OFFERED_LOADERS[] = {"bmp", "gif", "jpeg", "png", "tiff", "ico", "webp", "heif/avif"};
 
-// A 32-bit little-endian number at at; gives the place after it.
-static unsigned char* PutLittle32(unsigned value, unsigned char* at)
+// Writes value as 32-bit little-endian bytes from out on; gives the place after them.
+static unsigned char* PutLittle32(unsigned value, unsigned char* out)
 {
     for (int i = 0; i < 4; ++i) {
-        *at++ = static_cast<unsigned char>(value >> (8 * i));
+        *out++ = static_cast<unsigned char>(value >> (8 * i));
     }
-    return at;
+    return out;
 }
 
 bool ReadDecoderAnswerHeader(const unsigned char* bytes, size_t size, DecoderAnswer* answer)
