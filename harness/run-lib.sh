@@ -7,11 +7,12 @@
 TarvelWaitUntilNoneLeft() {
   local seconds=$1 left deadline
   shift
-  deadline=$((SECONDS + seconds))
+  # In microseconds: SECONDS counts whole seconds and would cut the bound by up to one.
+  deadline=$((${EPOCHREALTIME//[!0-9]/} + seconds * 1000000))
   for (( ; ; )); do
     left=$("$@")
     [ -z "$left" ] && return 0
-    if [ "$SECONDS" -ge "$deadline" ]; then
+    if [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ]; then
       printf '%s\n' "$left"
       return 1
     fi
